@@ -1,0 +1,30 @@
+# The Debian packages the build and the tests need, and the install step that
+# ./run and ./test share. Sourced, not run.
+QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbenchmark-dev
+  libsdl2-dev libpng-dev libsndfile1-dev libfreetype-dev zlib1g-dev
+  console-data fonts-dejavu-core"
+# Used where present: video output, the speed comparison, the windowed test.
+QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xvfb xauth clang libclang-rt-dev"
+
+quarrytone_missing_packages() {
+  local missing=""
+  for p in $QUARRYTONE_PACKAGES "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing="$missing $p"
+  done
+  echo "$missing"
+}
+
+quarrytone_install() {
+  local missing
+  missing=$(quarrytone_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" = 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing
+  else
+    echo "Missing packages. Run: sudo apt-get install$missing" >&2
+    return 1
+  fi
+}

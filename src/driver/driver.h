@@ -1,0 +1,40 @@
+// The program driver: the entry point, the outer flow of a run and every
+// failure report.
+#pragma once
+
+#include <cstdint>
+
+// The whole run: boot dialogue, loading, the show, shutdown, credits.
+void Main();
+
+// Zeroes every global of the system, as the program loader does at start.
+void ZeroSystemGlobals();
+
+// Each subsystem zeroes its own globals; ZeroSystemGlobals calls them all.
+void ZeroDriverGlobals();
+void ZeroModuleGlobals();
+void ZeroCardGlobals();
+void ZeroPlayerGlobals();
+void ZeroShowGlobals();
+
+// Where RuntimeFailureReport says a failure happened: one location per
+// failing step, printed as SSSS:OOOO.
+enum FailureLocation : uint16_t {
+  kLocationImageBuffer = 0x0010,
+  kLocationPictureOpen = 0x0020,
+  kLocationPictureBlock = 0x0030,
+  kLocationPicturePalette = 0x0040,
+  kLocationPictureImage = 0x0050,
+  kLocationPictureClose = 0x0060,
+  kLocationSampleRead = 0x0070,
+  kLocationModuleClose = 0x0080,
+  kLocationConsoleWrite = 0x0090,
+};
+
+[[noreturn]] void FatalError(uint8_t code);
+[[noreturn]] void RuntimeFailureReport(uint16_t number, uint16_t location);
+[[noreturn]] void CardNotFoundReport();
+
+// Writes bytes followed by the console's line end (CR LF); a failed write
+// ends the run through RuntimeFailureReport.
+void WriteLine(const uint8_t* bytes, uint16_t count);

@@ -1,0 +1,9 @@
+#include "driver/driver.h"
+
+void ZeroSystemGlobals() {
+  ZeroDriverGlobals();
+  ZeroModuleGlobals();
+  ZeroCardGlobals();
+  ZeroPlayerGlobals();
+  ZeroShowGlobals();
+}

@@ -1,0 +1,42 @@
+// The GF1 wavetable sound card as a device on the I/O bus.
+// Behaviour follows HARDWARE.md, "The GF1 sound card".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "machine/host_hooks.h"
+#include "machine/io_device.h"
+#include "machine/time.h"
+
+class Gf1 : public IoDevice {
+ public:
+  // base: 210h..280h; memory_kib: 256, 512, 768 or 1024. hooks may be null.
+  Gf1(uint16_t base, uint32_t memory_kib, HostHooks* hooks);
+  ~Gf1() override;
+  Gf1(const Gf1&) = delete;
+  Gf1& operator=(const Gf1&) = delete;
+
+  // True for the ports the card answers: base+0h..Fh and base+100h..10Fh.
+  bool Claims(uint16_t port) const;
+
+  uint8_t In(uint16_t port, Time now) override;
+  void Out(uint16_t port, uint8_t value, Time now) override;
+  void Out16(uint16_t port, uint16_t value, Time now) override;
+
+  // Renders every frame up to `now` and hands it to the host.
+  void CatchUp(Time now);
+  double FramesPerSecond() const;  // 617,400 / active voices
+
+  // Inspection for tests and tools; none of these advance the card.
+  uint8_t MemoryByte(uint32_t address) const;
+  uint16_t VoiceVolume(int voice) const;    // register 09h as stored
+  uint8_t VoiceControl(int voice) const;    // register 00h as read
+  uint8_t RampControl(int voice) const;     // register 0Dh as read
+  uint32_t VoicePosition(int voice) const;  // 20.9 fixed point
+  int ActiveVoices() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

@@ -1,0 +1,66 @@
+// The emulated PC as a whole: configuration, the devices, and one run of a
+// program on it. Hosts and tests use this header; the system never does.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "machine/host_hooks.h"
+#include "machine/time.h"
+
+class Gf1;
+class Vga;
+class MachineCore;
+
+struct MachineConfig {
+  bool CardPresent = true;
+  uint16_t CardBase = 0x240;         // 210h to 280h
+  uint32_t CardMemoryKib = 1024;     // 256, 512, 768 or 1024
+  uint32_t HeapBytes = 600000;       // conventional memory free for the program
+  std::filesystem::path Directory = ".";  // DOS's current directory
+  Time StopAt = kNever;              // end the run at this machine time
+};
+
+// Returns an empty optional when the configuration is valid, else a one-line
+// message naming the setting and its value.
+std::optional<std::string> ValidateConfig(const MachineConfig& config);
+
+// A program as the machine loads it: its globals are zeroed, then it runs.
+struct Program {
+  void (*ZeroGlobals)();
+  void (*Main)();
+};
+
+struct RunResult {
+  int ExitCode;      // the program's exit code, or 124 when stopped at StopAt
+  bool Stopped;      // the run reached StopAt
+  Time EndedAt;
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config, HostHooks* hooks = nullptr);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Runs the program from a fresh start of its globals until it ends. A
+  // machine may run several programs one after the other; each run begins
+  // with the interrupt flag set and the BIOS's own timer handler in place.
+  RunResult Run(const Program& program);
+
+  Time Now() const;
+  // A key press (BIOS key code: scan code high, ASCII low) at a machine time;
+  // a time in the past means at once.
+  void ScheduleKey(Time at, uint16_t key);
+  void PressKey(uint16_t key);
+
+  Gf1* Card();   // nullptr without a card
+  Vga& Display();
+  MachineCore& Core();
+
+ private:
+  std::unique_ptr<MachineCore> core_;
+};

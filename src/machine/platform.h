@@ -1,0 +1,83 @@
+// The platform operations: everything the system may ask of the PC it runs on.
+//
+// This header is the only one the system includes from the machine. It must stay
+// plain enough to be implemented again by a real-mode DOS layer: fixed-width
+// integers, plain structs and functions, no standard containers, no exceptions
+// visible to the caller.
+//
+// Every operation is a point at which the machine advances its clock by the
+// operation's cost and, while interrupts are enabled, delivers any interrupt
+// that has fallen due.
+#pragma once
+
+#include <cstdint>
+
+// ---- Big buffers ----------------------------------------------------------
+// A block is a bounded view of memory. Reads outside it return 0 and writes
+// outside it are ignored, so a malformed file can never carry the system past
+// the end of a buffer.
+struct MemoryBlock {
+  uint8_t* Base;
+  uint32_t Size;
+};
+
+MemoryBlock MakeBlock(uint8_t* base, uint32_t size);
+uint8_t BlockRead(MemoryBlock block, uint32_t offset);
+uint16_t BlockReadWord(MemoryBlock block, uint32_t offset);  // little-endian
+void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value);
+
+// ---- I/O ports --------------------------------------------------------------
+uint8_t PortRead8(uint16_t port);
+void PortWrite8(uint16_t port, uint8_t value);
+void PortWrite16(uint16_t port, uint16_t value);
+
+// ---- Interrupts -------------------------------------------------------------
+// A vector holds a handler; a handler is a plain function. Raising a software
+// interrupt runs the vector's handler and returns after it.
+using InterruptHandler = void (*)();
+
+InterruptHandler GetInterruptVector(uint8_t vector);
+void SetInterruptVector(uint8_t vector, InterruptHandler handler);
+void RaiseInterrupt(uint8_t vector);
+void DisableInterrupts();
+void EnableInterrupts();
+// The interrupt flag as it stands: true when interrupts are enabled.
+bool SaveInterruptState();
+void RestoreInterruptState(bool enabled);
+
+// ---- Video BIOS and frame buffer --------------------------------------------
+void BiosSetVideoMode(uint8_t mode);  // 03h or 13h
+void FrameBufferWrite(uint16_t offset, uint8_t value);
+// Fills count bytes from offset; the part past offset 65,535 is dropped.
+void FrameBufferFill(uint32_t offset, uint32_t count, uint8_t value);
+
+// ---- Keyboard and time --------------------------------------------------------
+bool KeyWaiting();  // the key stays in the buffer
+void DelayMilliseconds(uint16_t milliseconds);
+
+// ---- Heap -------------------------------------------------------------------
+// Returns false (and leaves *block untouched) when no free block is that large.
+bool HeapAllocate(uint32_t size, MemoryBlock* block);
+void HeapFree(MemoryBlock block);
+uint32_t HeapLargestFree();
+
+// ---- Files ------------------------------------------------------------------
+// Every file operation returns 0 on success, else the DOS error number
+// (2 not found, 3 path not found, 4 too many open files, 5 access denied,
+// 6 invalid handle). A read that delivers fewer bytes than asked returns 100.
+using FileHandle = uint16_t;
+
+uint16_t FileOpenRead(const char* name, FileHandle* handle);
+uint16_t FileRead(FileHandle handle, uint8_t* destination, uint16_t count);
+uint16_t FileReadBlock(FileHandle handle, MemoryBlock block, uint32_t offset,
+                       uint32_t count);
+uint16_t FileSeek(FileHandle handle, uint32_t position);
+uint16_t FileClose(FileHandle handle);
+
+// ---- Text console -----------------------------------------------------------
+// Bytes are code page 437; CR and LF act as the BIOS teletype does.
+void ConsoleClear();
+uint16_t ConsoleWrite(const uint8_t* bytes, uint16_t count);
+
+// ---- Process ------------------------------------------------------------------
+[[noreturn]] void ProcessExit(uint8_t code);

@@ -1,0 +1,4 @@
+#include "driver/driver.h"
+
+// Placeholder until the subsystem defines its globals here.
+void ZeroModuleGlobals() {}

@@ -1,0 +1,90 @@
+// The player: position, channels, the tick handler, rows, effects, pitch and
+// notes.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/platform.h"
+
+struct PlayerPositionRecord {
+  volatile uint8_t OrderPosition;
+  uint8_t Pattern;
+  volatile uint8_t Row;
+  uint16_t ReadOffset;
+  uint8_t Speed;
+  uint8_t TickCounter;
+  uint8_t Tempo;
+  uint8_t SampleOffset;
+  uint8_t BreakRow;
+  uint8_t ArpeggioPhase;
+  uint16_t RowStartOffset;
+  uint16_t LoopStartOffset;
+  uint8_t LoopStartRow;
+  uint8_t LoopState;
+  uint8_t LoopJump;
+  uint16_t TimerDivisor;
+  InterruptHandler SavedTimerVector;
+};
+
+constexpr int kChannels = 16;
+
+struct ChannelStateRecord {
+  uint8_t Note[kChannels];
+  uint8_t VolumeLevel[kChannels];
+  uint8_t Instrument[kChannels];
+  uint8_t EffectCode[kChannels];
+  uint8_t EffectParam[kChannels];
+  uint8_t DelayedVolume[kChannels];
+  int32_t PitchOffset[kChannels];
+};
+
+// EffectCode values.
+constexpr uint8_t kEffectNone = 0;
+constexpr uint8_t kEffectVolumeSlide = 4;
+constexpr uint8_t kEffectPitchDown = 5;
+constexpr uint8_t kEffectPitchUp = 6;
+constexpr uint8_t kEffectArpeggio = 10;
+constexpr uint8_t kEffectVolumeSlideK = 11;
+constexpr uint8_t kEffectVolumeSlideL = 12;
+constexpr uint8_t kEffectNoteCut = 0x70;
+constexpr uint8_t kEffectNoteDelay = 0x71;
+constexpr uint8_t kEffectPatternDelay = 0x72;
+constexpr uint8_t kEffectFinePitch = 0xCD;
+
+constexpr uint8_t kNoNote = 0xFF;
+constexpr uint8_t kNoteCut = 0xFE;
+constexpr uint8_t kNoVolume = 0xFF;
+
+extern PlayerPositionRecord PlayerPosition;
+extern ChannelStateRecord ChannelState;
+extern uint8_t EventVolume;
+extern int32_t PlaybackRate;
+extern const int32_t PeriodTable[12];
+extern const int32_t RateTable[3];
+
+// Timer and tick handler.
+void SetTimerRate();
+void InstallTimer();
+void RemoveTimer();
+void TimerTick();
+void AdvanceOrder();
+void SkipToBreakRow();
+
+// Rows and commands.
+void DecodeRow();
+void VolumeSlideSetup(uint8_t channel, uint8_t info);
+
+// Per-tick effects.
+void VolumeSlideTick(uint8_t channel);
+void PitchSlideDownTick(uint8_t channel);
+void PitchSlideUpTick(uint8_t channel);
+void ArpeggioTick(uint8_t channel);
+void NoteCutTick(uint8_t channel);
+void NoteDelayTick(uint8_t channel);
+void PatternDelayTick(uint8_t channel);
+uint8_t ArpeggioNote(uint8_t note, uint8_t semitones);
+
+// Pitch, notes and channels.
+void NoteFrequency(uint8_t channel, uint8_t note, int32_t pitch_offset);
+void TriggerNote(uint8_t channel, uint8_t note, uint8_t volume);
+void SetupChannels();
