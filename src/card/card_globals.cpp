@@ -1,4 +1,0 @@
-#include "driver/driver.h"
-
-// Placeholder until the subsystem defines its globals here.
-void ZeroCardGlobals() {}
