@@ -29,6 +29,7 @@ enum FailureLocation : uint16_t {
   kLocationSampleRead = 0x0070,
   kLocationModuleClose = 0x0080,
   kLocationConsoleWrite = 0x0090,
+  kLocationFatalErrorClose = 0x00A0,
 };
 
 [[noreturn]] void FatalError(uint8_t code);

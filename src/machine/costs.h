@@ -7,7 +7,7 @@
 namespace costs {
 
 constexpr Time kPortAccess = 1 * kMicrosecond;          // ISA bus cycle
-constexpr Time kFrameBufferByte = 2 * kMicrosecond;     // single VGA write
+constexpr Time kFrameBufferByte = 3800 * kNanosecond;   // single VGA write; 65,536: 1/4 s
 constexpr Time kFrameBufferFillPerByte = 100 * kNanosecond;  // rep stosb, ~10 MB/s
 constexpr Time kFrameBufferFillSetup = 1 * kMicrosecond;
 constexpr Time kKeyboardTest = 10 * kMicrosecond;       // int 16h, AH 01h

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "machine/host_hooks.h"
 #include "machine/time.h"

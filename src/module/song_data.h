@@ -41,6 +41,8 @@ struct SongDataRecord {
 extern SongDataRecord SongData;
 extern MemoryBlock SampleBuffer;
 extern uint32_t UploadCursor;
+// The module file while LoadModule reads it; FatalError closes it on codes 3 to 6.
+extern FileHandle ModuleFile;
 
 // The record of instrument n; 0 and numbers past 99 give an all-zero record.
 const InstrumentRecord& InstrumentAt(uint8_t n);

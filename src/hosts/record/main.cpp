@@ -1,1 +1,11 @@
-int main() { return 0; }  // placeholder
+// quarrytone-record: the show in virtual time, recorded to files.
+#include <cstdio>
+#include <span>
+
+#include "driver/driver.h"
+#include "hosts/common/recorder.h"
+
+int main(int argc, char** argv) {
+  std::span<const char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
+  return RecorderMain(args, Program{ZeroSystemGlobals, Main}, stdout, stderr);
+}

@@ -24,9 +24,11 @@ class Gf1 : public IoDevice {
   void Out(uint16_t port, uint8_t value, Time now) override;
   void Out16(uint16_t port, uint16_t value, Time now) override;
 
-  // Renders every frame up to `now` and hands it to the host.
+  // Renders every frame up to `now` and hands it to the host. Port accesses
+  // render too, but may hold their frames back until the next CatchUp.
   void CatchUp(Time now);
   double FramesPerSecond() const;  // 617,400 / active voices
+  uint64_t FramesRendered() const;  // since power-on
 
   // Inspection for tests and tools; none of these advance the card.
   uint8_t MemoryByte(uint32_t address) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "machine/host_hooks.h"
@@ -12,7 +13,20 @@
 
 class Vga : public IoDevice {
  public:
+  // Ports (HARDWARE.md, "The VGA"; reference/pc.md 1.2 and 1.5).
+  static constexpr uint16_t kPortPixelMask = 0x3C6;
+  static constexpr uint16_t kPortDacReadIndex = 0x3C7;  // read: the DAC's state
+  static constexpr uint16_t kPortDacWriteIndex = 0x3C8;
+  static constexpr uint16_t kPortDacData = 0x3C9;
+  static constexpr uint16_t kPortInputStatus = 0x3DA;
+  static constexpr uint8_t kStatusDisplayDisabled = 0x01;
+  static constexpr uint8_t kStatusVerticalRetrace = 0x08;
+  static constexpr uint8_t kModeText = 0x03;
+  static constexpr uint8_t kModeGraphics = 0x13;
+
   explicit Vga(HostHooks* hooks);  // powers on in mode 03h, screen blank
+  // The same with another text font file (PSF1, 8x16, gzip or plain).
+  Vga(HostHooks* hooks, std::filesystem::path font_path);
   ~Vga() override;
   Vga(const Vga&) = delete;
   Vga& operator=(const Vga&) = delete;
@@ -22,10 +36,12 @@ class Vga : public IoDevice {
   uint8_t In(uint16_t port, Time now) override;
   void Out(uint16_t port, uint8_t value, Time now) override;
 
-  // int 10h, AH 00h: as the BIOS leaves screen and DAC.
+  // int 10h, AH 00h: as the BIOS leaves screen and DAC. Modes other than 03h
+  // and 13h are ignored.
   void SetMode(uint8_t mode, Time now);
   uint8_t Mode() const;
   void WriteFrameBuffer(uint16_t offset, uint8_t value, Time now);
+  // The part past offset 65,535 is dropped.
   void FillFrameBuffer(uint32_t offset, uint32_t count, uint8_t value, Time now);
 
   // Text memory, 80x25 cells of character (low byte) and attribute (high
@@ -37,6 +53,7 @@ class Vga : public IoDevice {
   // Hands the host a frame for every vertical retrace up to `now`.
   void CatchUp(Time now);
   bool InRetrace(Time now) const;
+  // The first retrace start strictly after `now`.
   Time NextRetraceStart(Time now) const;
 
   // Inspection for tests.
@@ -45,5 +62,8 @@ class Vga : public IoDevice {
 
  private:
   struct State;
+  void HandOverFrame();
+  void Render(uint32_t* pixels);
+  void MarkTextDirty();
   std::unique_ptr<State> state_;
 };

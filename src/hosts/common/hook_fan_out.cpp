@@ -1,0 +1,29 @@
+#include "hosts/common/hook_fan_out.h"
+
+#include <algorithm>
+
+void HookFanOut::Console(std::string_view utf8) {
+  for (HostHooks* h : hooks_) h->Console(utf8);
+}
+
+void HookFanOut::Frame(const VgaFrame& frame) {
+  for (HostHooks* h : hooks_) h->Frame(frame);
+}
+
+void HookFanOut::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
+  for (HostHooks* h : hooks_) h->Audio(stereo, frames, frames_per_second);
+}
+
+void HookFanOut::Trace(const PortAccess& access) {
+  for (HostHooks* h : hooks_) h->Trace(access);
+}
+
+void HookFanOut::Pace(Time now) {
+  for (HostHooks* h : hooks_) h->Pace(now);
+}
+
+Time HookFanOut::Idle(Time now, Time next_event) {
+  Time until = next_event;
+  for (HostHooks* h : hooks_) until = std::min(until, h->Idle(now, until));
+  return std::max(until, now);
+}

@@ -1,0 +1,12 @@
+// Frames as PNG files, written for speed (compression level 1).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// Writes Width x Height pixels (0x00RRGGBB, top row first) as an 8-bit
+// indexed PNG when they hold at most 256 colours (the palette in order of
+// first appearance), else as 8-bit RGB. Returns empty or a one-line message.
+std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                     const uint32_t* pixels);

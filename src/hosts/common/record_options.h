@@ -1,0 +1,39 @@
+// The recorder's command line: outputs, keys, stop time and machine settings.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/time.h"
+
+struct RecordOptions {
+  MachineConfig Machine;  // StopAt carries --max-seconds
+  std::optional<std::filesystem::path> Wav;
+  std::optional<std::filesystem::path> Frames;
+  std::optional<std::filesystem::path> Video;
+  std::optional<std::filesystem::path> Trace;
+  std::vector<Time> KeyPresses;  // --key-at, in the order given
+};
+
+// The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).
+constexpr uint16_t kKeyAtCode = 0x3920;
+
+enum class CommandLineAction { kRun, kHelp, kVersion, kBadUsage };
+
+struct CommandLine {
+  CommandLineAction Action = CommandLineAction::kRun;
+  RecordOptions Options;
+  std::string Message;  // for kBadUsage: one line, without the program name
+};
+
+// Parses the arguments after the program name. Machine settings are checked
+// with ValidateConfig, so a card base out of range is bad usage too.
+CommandLine ParseRecordOptions(std::span<const char* const> args);
+
+std::string RecordHelpText();
+std::string RecordVersionText();

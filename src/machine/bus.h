@@ -1,0 +1,38 @@
+// The I/O bus: hands each port access to the device that answers it and
+// reports every access to the host's trace. A port no device answers reads
+// FFh and ignores writes.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/host_hooks.h"
+#include "machine/io_device.h"
+#include "machine/time.h"
+
+class Gf1;
+class Pic;
+class Pit;
+class Vga;
+
+class Bus {
+ public:
+  static constexpr uint8_t kOpenBus = 0xFF;
+
+  Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
+      : pic_(pic), pit_(pit), vga_(vga), card_(card), hooks_(hooks) {}
+  Bus(const Bus&) = delete;
+  Bus& operator=(const Bus&) = delete;
+
+  uint8_t In(uint16_t port, Time now);
+  void Out(uint16_t port, uint8_t value, Time now);
+  void Out16(uint16_t port, uint16_t value, Time now);
+
+ private:
+  IoDevice* DeviceAt(uint16_t port) const;
+
+  Pic& pic_;
+  Pit& pit_;
+  Vga& vga_;
+  Gf1* card_;
+  HostHooks& hooks_;
+};

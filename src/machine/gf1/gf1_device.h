@@ -1,0 +1,56 @@
+// The state behind Gf1: the card's registers, its voices, its memory, the
+// frame clock and the output not yet handed to the host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/gf1/gf1.h"
+#include "machine/gf1/gf1_frame_clock.h"
+#include "machine/gf1/gf1_memory.h"
+#include "machine/gf1/gf1_registers.h"
+#include "machine/gf1/gf1_voice.h"
+
+struct Gf1::State {
+  State(uint16_t card_base, uint32_t memory_kib, HostHooks* host_hooks)
+      : base(card_base), hooks(host_hooks), memory(memory_kib) {}
+
+  uint16_t base;
+  HostHooks* hooks;
+  gf1::CardMemory memory;
+  std::array<gf1::Voice, gf1::kMaxVoices> voices{};
+  // Power-on: 14 voices, the chip held in reset, line out off.
+  gf1::FrameClock clock{gf1::kMinVoices};
+  uint8_t active_voices_register = gf1::kMinVoices - 1;
+  uint8_t reset = 0;
+  uint8_t mix_control = gf1::kMixPowerOn;
+
+  uint64_t frames_rendered = 0;
+  uint32_t frame_counter = 0;  // the chip's own count, drives slow ramps
+  std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
+
+  uint8_t voice_select = 0;
+  uint8_t register_select = 0;
+  uint8_t data_low = 0;      // low byte of a 16-bit register write
+  uint16_t read_latch = 0;   // taken when the register select asks for a read
+  uint32_t memory_address = 0;
+
+  bool Running() const { return (reset & gf1::kResetRun) != 0; }
+  bool Audible() const {
+    return (reset & gf1::kResetDacEnable) && !(mix_control & gf1::kMixLineOutOff);
+  }
+  int Voices() const { return clock.Voices(); }
+
+  // Rendering (gf1_render.cpp).
+  void RenderUpTo(Time now);
+  void RenderFrames(uint64_t frames);
+  void Flush();
+
+  // Registers (gf1_ports.cpp).
+  void SelectRegister(uint8_t value);
+  void WriteRegister(uint8_t reg, uint16_t value, Time now);
+  uint16_t ReadRegister(uint8_t reg) const;
+  void WriteActiveVoices(uint8_t value, Time now);
+  void WriteReset(uint8_t value);
+};

@@ -1,0 +1,32 @@
+#include "machine/gf1/gf1_frame_clock.h"
+
+#include "machine/gf1/gf1_registers.h"
+
+namespace gf1 {
+
+FrameClock::Ticks FrameClock::TicksAt(Time now) { return static_cast<Ticks>(now) * kVoiceRate; }
+
+FrameClock::Ticks FrameClock::FramePeriod() const {
+  return static_cast<Ticks>(voices_) * (kSecond / kPicosecond);
+}
+
+uint64_t FrameClock::FramesDue(Time now) const {
+  const Ticks elapsed = TicksAt(now) - anchor_ticks_;
+  if (elapsed <= 0) return anchor_frames_;
+  return anchor_frames_ + static_cast<uint64_t>(elapsed / FramePeriod());
+}
+
+void FrameClock::SetVoices(int voices, Time now) {
+  if (voices == voices_) return;
+  const uint64_t frames = FramesDue(now);
+  Ticks into_frame = TicksAt(now) - anchor_ticks_ -
+                     static_cast<Ticks>(frames - anchor_frames_) * FramePeriod();
+  if (into_frame < 0) into_frame = 0;
+  // The same fraction of a frame, measured in the new frame length.
+  const Ticks carried = into_frame * voices / voices_;
+  anchor_ticks_ = TicksAt(now) - carried;
+  anchor_frames_ = frames;
+  voices_ = voices;
+}
+
+}  // namespace gf1

@@ -1,0 +1,31 @@
+// The card's sample memory: up to four 256 KiB banks on a 20-bit address bus.
+// A bank that is not fitted reads as open bus and ignores writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gf1 {
+
+constexpr uint32_t kAddressSpace = 1u << 20;  // addresses wrap at 1 MiB
+constexpr uint32_t kAddressMask = kAddressSpace - 1;
+constexpr uint32_t kBankBytes = 256 * 1024;
+constexpr uint8_t kOpenBus = 0xFF;
+
+class CardMemory {
+ public:
+  // Sizes that are not whole banks round down; at least one bank is fitted.
+  explicit CardMemory(uint32_t kib);
+
+  uint8_t Read(uint32_t address) const { return bytes_[address & kAddressMask]; }
+  void Write(uint32_t address, uint8_t value);
+  // The whole 1 MiB address space, unfitted banks reading kOpenBus.
+  const uint8_t* Bytes() const { return bytes_.data(); }
+  uint32_t FittedBytes() const { return fitted_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint32_t fitted_;
+};
+
+}  // namespace gf1

@@ -1,0 +1,114 @@
+// The card's ports and its register file: select, latch, write (HARDWARE.md,
+// "The GF1 sound card": registers, reset register, mix control, card memory).
+#include <algorithm>
+
+#include "machine/gf1/gf1_device.h"
+
+using namespace gf1;
+
+namespace {
+
+bool IsVoiceRegister(uint8_t reg) { return reg <= kLastVoiceReg; }
+
+bool IsSixteenBit(uint8_t reg) { return Voice::IsSixteenBit(reg) || reg == kMemoryAddressLowReg; }
+
+}  // namespace
+
+void Gf1::State::SelectRegister(uint8_t value) {
+  register_select = value;
+  if (value & kReadRegister) {
+    const uint8_t reg = value & kRegisterNumberMask;
+    // In reset the voice registers do not answer; the latch keeps its value.
+    if (IsVoiceRegister(reg) && !Running()) return;
+    const uint16_t read = ReadRegister(reg);
+    // An 8-bit register answers on the high data port.
+    read_latch = IsSixteenBit(reg) ? read : static_cast<uint16_t>(read << 8);
+  }
+}
+
+uint16_t Gf1::State::ReadRegister(uint8_t reg) const {
+  if (IsVoiceRegister(reg)) return voices[voice_select].Read(reg);
+  switch (reg) {
+    case kActiveVoicesReg: return kActiveVoicesReadBits | active_voices_register;
+    case kMemoryAddressLowReg: return static_cast<uint16_t>(memory_address);
+    case kMemoryAddressHighReg: return static_cast<uint16_t>(memory_address >> 16);
+    case kResetReg: return reset;
+    default: return 0xFF;
+  }
+}
+
+void Gf1::State::WriteRegister(uint8_t reg, uint16_t value, Time now) {
+  if (IsVoiceRegister(reg)) {
+    if (Running()) voices[voice_select].Write(reg, value);
+    return;
+  }
+  switch (reg) {
+    case kActiveVoicesReg: WriteActiveVoices(static_cast<uint8_t>(value), now); break;
+    case kMemoryAddressLowReg: memory_address = (memory_address & ~0xFFFFu) | value; break;
+    case kMemoryAddressHighReg:
+      memory_address = (memory_address & 0xFFFFu) |
+                       static_cast<uint32_t>(value & kMemoryAddressHighMask) << 16;
+      break;
+    case kResetReg: WriteReset(static_cast<uint8_t>(value)); break;
+    default: break;
+  }
+}
+
+void Gf1::State::WriteActiveVoices(uint8_t value, Time now) {
+  active_voices_register = value & kActiveVoicesMask;
+  const int voices = std::clamp(active_voices_register + 1, kMinVoices, kMaxVoices);
+  if (voices == Voices()) return;
+  Flush();  // the frames so far belong to the old rate
+  clock.SetVoices(voices, now);
+}
+
+void Gf1::State::WriteReset(uint8_t value) {
+  if (!(value & kResetRun)) {
+    reset = 0;  // reset holds the other bits clear
+  } else if (!Running()) {
+    reset = kResetRun;  // leaving reset takes only the run bit
+  } else {
+    reset = value & kResetMask;
+  }
+}
+
+uint8_t Gf1::In(uint16_t port, Time now) {
+  State& s = *state_;
+  s.RenderUpTo(now);
+  switch (static_cast<uint16_t>(port - s.base)) {
+    case kVoiceSelectPort: return s.voice_select;
+    case kRegisterSelectPort: return s.register_select;
+    case kDataLowPort: return static_cast<uint8_t>(s.read_latch);
+    case kDataHighPort: return static_cast<uint8_t>(s.read_latch >> 8);
+    case kMemoryPort: return s.memory.Read(s.memory_address);
+    default: return 0xFF;  // mix control is write only; the rest is not built
+  }
+}
+
+void Gf1::Out(uint16_t port, uint8_t value, Time now) {
+  State& s = *state_;
+  s.RenderUpTo(now);
+  switch (static_cast<uint16_t>(port - s.base)) {
+    case kMixControlPort: s.mix_control = value; break;
+    case kVoiceSelectPort: s.voice_select = value & kVoiceSelectMask; break;
+    case kRegisterSelectPort: s.SelectRegister(value); break;
+    case kDataLowPort: s.data_low = value; break;
+    case kDataHighPort: {
+      if (s.register_select & kReadRegister) break;
+      const uint8_t reg = s.register_select;
+      const uint16_t data = IsSixteenBit(reg) ? static_cast<uint16_t>(s.data_low | value << 8)
+                                              : value;
+      s.WriteRegister(reg, data, now);
+      break;
+    }
+    case kMemoryPort: s.memory.Write(s.memory_address, value); break;
+    default: break;
+  }
+}
+
+// A 16-bit write to the low data port carries its high byte to the high data
+// port, which completes a 16-bit register write.
+void Gf1::Out16(uint16_t port, uint16_t value, Time now) {
+  Out(port, static_cast<uint8_t>(value), now);
+  Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8), now);
+}

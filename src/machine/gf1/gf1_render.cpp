@@ -1,0 +1,51 @@
+// Catch up: the frames the chip has produced since the last access.
+#include <algorithm>
+#include <array>
+
+#include "machine/gf1/gf1_device.h"
+#include "machine/gf1/gf1_mixer.h"
+
+namespace {
+
+// Frames mixed in one pass; the voices are mixed one after the other over a
+// block, so each stays in registers while it runs.
+constexpr int kBlockFrames = 256;
+// Output held back before it is handed to the host between catch-ups.
+constexpr size_t kFlushFrames = 4096;
+
+}  // namespace
+
+void Gf1::State::RenderUpTo(Time now) {
+  const uint64_t due = clock.FramesDue(now);
+  if (due > frames_rendered) RenderFrames(due - frames_rendered);
+  if (pending.size() >= 2 * kFlushFrames) Flush();
+}
+
+void Gf1::State::RenderFrames(uint64_t frames) {
+  std::array<int32_t, 2 * kBlockFrames> mix;
+  std::array<int16_t, 2 * kBlockFrames> out;
+  while (frames > 0) {
+    const int block = static_cast<int>(std::min<uint64_t>(frames, kBlockFrames));
+    mix.fill(0);
+    if (Running()) {
+      for (int v = 0; v < Voices(); ++v) {
+        if (Audible()) {
+          gf1::MixVoice(voices[v], v, memory.Bytes(), frame_counter, block, mix.data());
+        } else {
+          gf1::AdvanceVoice(voices[v], v, frame_counter, block);
+        }
+      }
+      frame_counter += static_cast<uint32_t>(block);
+    }
+    gf1::ClipFrames(mix.data(), block, out.data());
+    pending.insert(pending.end(), out.begin(), out.begin() + 2 * block);
+    frames_rendered += static_cast<uint64_t>(block);
+    frames -= static_cast<uint64_t>(block);
+  }
+}
+
+void Gf1::State::Flush() {
+  if (pending.empty()) return;
+  if (hooks) hooks->Audio(pending.data(), pending.size() / 2, static_cast<double>(gf1::kVoiceRate) / Voices());
+  pending.clear();
+}

@@ -1,0 +1,41 @@
+// One of the GF1's 32 voices: its registers, the wave it steps through and
+// its volume ramp (HARDWARE.md, "The GF1 sound card": voice addresses,
+// frequency control, voice control, volume ramps, pan).
+#pragma once
+
+#include <cstdint>
+
+#include "machine/gf1/gf1_registers.h"
+
+namespace gf1 {
+
+struct Voice {
+  // Power-on state: stopped, ramp stopped, silent, centre-left pan.
+  uint8_t Control = kHalted;
+  uint16_t Frequency = 0;  // bit 0 is not stored
+  uint32_t LoopStart = 0;  // 20.9 fixed point, fraction bits 4..0 zero
+  uint32_t LoopEnd = 0;
+  uint32_t Position = 0;   // 20.9 fixed point
+  uint8_t RampRate = 0;
+  uint8_t RampStart = 0;
+  uint8_t RampEnd = 0;
+  uint8_t RampControl = kHalted;
+  uint16_t Volume = 0;     // 12 bits
+  uint8_t Pan = kPanPowerOn;
+
+  static bool IsSixteenBit(uint8_t reg);
+  void Write(uint8_t reg, uint16_t value);
+  uint16_t Read(uint8_t reg) const;
+
+  bool WaveRunning() const { return (Control & kHalted) == 0; }
+  bool RampRunning() const { return (RampControl & kHalted) == 0; }
+  // Frames between two ramp updates, less one (0, 7, 63 or 511).
+  uint32_t RampIntervalMask() const;
+
+  // One frame of the wave: moves the position, loops or stops at the bounds.
+  void StepWave();
+  // One update of the ramp.
+  void StepRamp();
+};
+
+}  // namespace gf1

@@ -1,0 +1,212 @@
+#include "machine/machine_core.h"
+
+#include <algorithm>
+
+#include "machine/costs.h"
+#include "machine/gf1/gf1.h"
+#include "machine/vga/vga.h"
+
+namespace {
+
+// How ProcessExit and StopAt leave the program: unwound to Run, which is
+// safe because the system keeps no resources in destructors.
+struct ProgramExit {
+  uint8_t Code;
+};
+struct RunStopped {};
+
+}  // namespace
+
+MachineCore::MachineCore(const MachineConfig& config, HostHooks* hooks)
+    : config_(config),
+      hooks_(hooks != nullptr ? *hooks : default_hooks_),
+      pit_(0),
+      vga_(std::make_unique<Vga>(&hooks_)),
+      card_(config.CardPresent
+                ? std::make_unique<Gf1>(config.CardBase, config.CardMemoryKib, &hooks_)
+                : nullptr),
+      bus_(std::make_unique<Bus>(pic_, pit_, *vga_, card_.get(), hooks_)),
+      console_(std::make_unique<Console>(*vga_, hooks_)),
+      heap_(config.HeapBytes),
+      files_(config.Directory) {
+  cpu_.Reset(&Bios::TimerHandler, &Bios::NoOpHandler);
+  next_retrace_ = NextRetraceAfter(0);
+}
+
+MachineCore::~MachineCore() = default;
+
+RunResult MachineCore::Run(const Program& program) {
+  RunningMachine binding(this);
+  RunResult result{0, false, 0};
+  try {
+    if (program.ZeroGlobals != nullptr) program.ZeroGlobals();
+    ResetForRun();
+    if (program.Main != nullptr) program.Main();
+  } catch (const ProgramExit& exit) {
+    result.ExitCode = exit.Code;
+  } catch (const RunStopped&) {
+    result.ExitCode = kStoppedExitCode;
+    result.Stopped = true;
+  }
+  FinishRun();
+  result.EndedAt = Now();
+  return result;
+}
+
+// Every run starts as after boot: the BIOS's vectors, the timer at its boot
+// rate counting from now, nothing in service, the whole heap free.
+void MachineCore::ResetForRun() {
+  cpu_.Reset(&Bios::TimerHandler, &Bios::NoOpHandler);
+  pic_.Reset();
+  pit_.Reset(Now());
+  heap_.Reset();
+  files_.CloseAll();
+  next_retrace_ = NextRetraceAfter(Now());
+  next_pace_ = Now() + kMillisecond;
+}
+
+void MachineCore::FinishRun() {
+  files_.CloseAll();
+  vga_->CatchUp(Now());
+  if (card_) card_->CatchUp(Now());
+}
+
+void MachineCore::Exit(uint8_t code) { throw ProgramExit{code}; }
+
+Time MachineCore::NextEventTime() const {
+  return std::min({pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt,
+                   next_pace_});
+}
+
+void MachineCore::HandleEventsAt(Time t) {
+  if (t >= config_.StopAt) throw RunStopped{};
+  if (pit_.NextDue() <= t) {
+    pit_.ConsumeTick();
+    pic_.RequestIrq0();
+  }
+  if (next_retrace_ <= t) CatchUpDevices(t);
+  if (keyboard_.NextArrival() <= t) keyboard_.Arrive(t);
+  if (next_pace_ <= t) {
+    next_pace_ = t + kMillisecond;
+    hooks_.Pace(t);
+  }
+  DeliverPending();
+}
+
+void MachineCore::Advance(Time cost) {
+  DeliverPending();
+  Time remaining = cost;
+  for (;;) {
+    const Time due = NextEventTime();
+    if (due - Now() > remaining) break;
+    remaining -= std::max<Time>(due - Now(), 0);
+    clock_.MoveTo(due);
+    HandleEventsAt(Now());  // a handler run here moves the clock on by its own costs
+  }
+  clock_.MoveTo(Now() + remaining);
+}
+
+void MachineCore::AdvanceTo(Time t) {
+  DeliverPending();
+  for (Time due = NextEventTime(); due <= t; due = NextEventTime()) {
+    clock_.MoveTo(due);
+    HandleEventsAt(Now());
+  }
+  clock_.MoveTo(t);
+}
+
+void MachineCore::DeliverPending() {
+  while (cpu_.InterruptFlag() && !cpu_.InHandler() && pic_.Irq0Ready()) {
+    pic_.AcknowledgeIrq0();
+    RunHardwareHandler(Bios::kTimerVector);
+  }
+}
+
+// Handlers never nest: while one runs, ticks only set the request bit.
+void MachineCore::RunHardwareHandler(uint8_t vector) {
+  const bool flag = cpu_.InterruptFlag();
+  cpu_.SetInterruptFlag(false);
+  cpu_.SetInHandler(true);
+  ++delivered_;
+  if (InterruptHandler handler = cpu_.Vector(vector)) handler();
+  Advance(costs::kInterruptCall);  // the return, still inside the handler
+  cpu_.SetInHandler(false);
+  cpu_.SetInterruptFlag(flag);
+}
+
+void MachineCore::RaiseSoftwareInterrupt(uint8_t vector) {
+  const bool flag = cpu_.InterruptFlag();
+  cpu_.SetInterruptFlag(false);
+  if (InterruptHandler handler = cpu_.Vector(vector)) handler();
+  cpu_.SetInterruptFlag(flag);  // the interrupt return restores the flags
+  Advance(costs::kInterruptCall);
+}
+
+void MachineCore::CatchUpDevices(Time t) {
+  vga_->CatchUp(t);
+  if (card_) card_->CatchUp(t);
+  next_retrace_ = NextRetraceAfter(t);
+}
+
+Time MachineCore::NextRetraceAfter(Time t) const {
+  Time next = vga_->NextRetraceStart(t);
+  if (next <= t) next = vga_->NextRetraceStart(t + 1);
+  return next > t ? next : t + kMillisecond;
+}
+
+bool MachineCore::TimerCouldInterrupt() const {
+  return cpu_.InterruptFlag() && !cpu_.InHandler() &&
+         !(pic_.InService() & Pic::kIrq0) && !(pic_.Mask() & Pic::kIrq0);
+}
+
+// The next moment at which something the system can see may change.
+Time MachineCore::IdleHorizon() const {
+  Time next = std::min({next_retrace_, keyboard_.NextArrival(), config_.StopAt});
+  if (TimerCouldInterrupt()) next = std::min(next, pit_.NextDue());
+  return next;
+}
+
+Time MachineCore::AskIdle(Time next) {
+  ++idle_skips_;
+  return std::clamp(hooks_.Idle(Now(), next), Now(), next);
+}
+
+void MachineCore::IdleOnce() {
+  const Time next = IdleHorizon();
+  if (next == kNever) return;  // nothing can ever happen: leave the spin to the caller
+  AdvanceTo(AskIdle(next));
+}
+
+void MachineCore::Delay(Time length) {
+  const Time target = Now() + length;
+  DeliverPending();
+  while (Now() < target) AdvanceTo(AskIdle(std::min(IdleHorizon(), target)));
+}
+
+// At a polling point the poll itself sees the present; only the time until
+// the next event, which a polling loop would spend seeing the same, is skipped.
+bool MachineCore::PollKey() {
+  const bool waiting = keyboard_.KeyWaiting();
+  if (!waiting) IdleOnce();
+  Advance(costs::kKeyboardTest);
+  return waiting;
+}
+
+uint8_t MachineCore::ReadPort(uint16_t port) {
+  const uint8_t value = bus_->In(port, Now());
+  if (port == kInputStatusPort && !vga_->InRetrace(Now())) IdleOnce();
+  Advance(costs::kPortAccess);
+  return value;
+}
+
+void MachineCore::SetVideoMode(uint8_t mode) {
+  vga_->SetMode(mode, Now());
+  console_->Home();
+  next_retrace_ = NextRetraceAfter(Now());
+  Advance(costs::kVideoModeSet);
+}
+
+void MachineCore::ScheduleKey(Time at, uint16_t key) {
+  keyboard_.Schedule(std::max(at, Now()), key);
+  keyboard_.Arrive(Now());
+}

@@ -1,0 +1,117 @@
+// The emulated PC's insides: the clock, the CPU's interrupt state, the
+// interrupt controller, the timer, the bus and its devices, the keyboard, the
+// console, the BIOS and DOS. Platform operations and the BIOS handlers reach
+// the running machine through CurrentMachineCore().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "machine/bios.h"
+#include "machine/bus.h"
+#include "machine/clock.h"
+#include "machine/console.h"
+#include "machine/cpu.h"
+#include "machine/dos_files.h"
+#include "machine/heap.h"
+#include "machine/host_hooks.h"
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+#include "machine/pic.h"
+#include "machine/pit.h"
+
+class MachineCore {
+ public:
+  static constexpr uint16_t kInputStatusPort = 0x3DA;
+  static constexpr int kStoppedExitCode = 124;
+
+  MachineCore(const MachineConfig& config, HostHooks* hooks);
+  ~MachineCore();
+  MachineCore(const MachineCore&) = delete;
+  MachineCore& operator=(const MachineCore&) = delete;
+
+  RunResult Run(const Program& program);
+
+  Time Now() const { return clock_.Now(); }
+  // An operation's cost: the clock moves on, and every interrupt that falls
+  // due on the way and may be taken runs at its due time.
+  void Advance(Time cost);
+  // Waits `length` of machine time, event by event.
+  void Delay(Time length);
+  // Takes a pending timer interrupt if the flag, the handler state and the
+  // controller allow it.
+  void DeliverPending();
+  [[noreturn]] void Exit(uint8_t code);
+
+  // The operations that do more than touch one device.
+  uint8_t ReadPort(uint16_t port);
+  void RaiseSoftwareInterrupt(uint8_t vector);
+  bool PollKey();
+  void SetVideoMode(uint8_t mode);
+  void ScheduleKey(Time at, uint16_t key);
+
+  Cpu& Processor() { return cpu_; }
+  Pic& InterruptController() { return pic_; }
+  Pit& Timer() { return pit_; }
+  Bus& IoBus() { return *bus_; }
+  Vga& Display() { return *vga_; }
+  Gf1* Card() { return card_.get(); }
+  Keyboard& Keys() { return keyboard_; }
+  Console& Text() { return *console_; }
+  Bios& BiosState() { return bios_; }
+  Heap& Memory() { return heap_; }
+  DosFiles& Files() { return files_; }
+  const MachineConfig& Config() const { return config_; }
+
+  uint64_t InterruptsDelivered() const { return delivered_; }
+  uint64_t IdleSkips() const { return idle_skips_; }
+
+ private:
+  void ResetForRun();
+  void FinishRun();
+  Time NextEventTime() const;
+  void HandleEventsAt(Time t);
+  void AdvanceTo(Time t);
+  void RunHardwareHandler(uint8_t vector);
+  void CatchUpDevices(Time t);
+  Time NextRetraceAfter(Time t) const;
+  bool TimerCouldInterrupt() const;
+  Time IdleHorizon() const;
+  void IdleOnce();
+  Time AskIdle(Time next);
+
+  MachineConfig config_;
+  HostHooks default_hooks_;
+  HostHooks& hooks_;
+  Clock clock_;
+  Cpu cpu_;
+  Pic pic_;
+  Pit pit_;
+  std::unique_ptr<Vga> vga_;
+  std::unique_ptr<Gf1> card_;
+  std::unique_ptr<Bus> bus_;
+  Keyboard keyboard_;
+  std::unique_ptr<Console> console_;
+  Bios bios_;
+  Heap heap_;
+  DosFiles files_;
+  Time next_retrace_ = kNever;
+  Time next_pace_ = 0;
+  uint64_t delivered_ = 0;
+  uint64_t idle_skips_ = 0;
+};
+
+// The machine whose Run is in progress on this thread.
+MachineCore& CurrentMachineCore();
+
+// Binds the platform operations to a machine for the lifetime of a run.
+class RunningMachine {
+ public:
+  explicit RunningMachine(MachineCore* core);
+  ~RunningMachine();
+  RunningMachine(const RunningMachine&) = delete;
+  RunningMachine& operator=(const RunningMachine&) = delete;
+
+ private:
+  MachineCore* previous_;
+};

@@ -1,0 +1,201 @@
+// The platform operations on the emulated PC. Each takes effect at the
+// present machine time, then advances the clock by its cost.
+#include "machine/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "machine/costs.h"
+#include "machine/machine_core.h"
+#include "machine/vga/vga.h"
+
+namespace {
+
+// The one global of the machine: the machine whose Run is in progress on this
+// thread. Platform operations are free functions, as on the real PC, so this
+// is how they find their machine.
+thread_local MachineCore* running_machine = nullptr;
+
+MachineCore& Core() { return CurrentMachineCore(); }
+
+}  // namespace
+
+MachineCore& CurrentMachineCore() {
+  if (running_machine == nullptr) {
+    std::fputs("quarrytone: a platform operation was called outside Machine::Run\n", stderr);
+    std::abort();
+  }
+  return *running_machine;
+}
+
+RunningMachine::RunningMachine(MachineCore* core) : previous_(running_machine) {
+  running_machine = core;
+}
+RunningMachine::~RunningMachine() { running_machine = previous_; }
+
+// ---- Blocks: plain memory, no cost, never past the end ----------------------
+MemoryBlock MakeBlock(uint8_t* base, uint32_t size) {
+  return MemoryBlock{base, base != nullptr ? size : 0};
+}
+
+uint8_t BlockRead(MemoryBlock block, uint32_t offset) {
+  return offset < block.Size ? block.Base[offset] : 0;
+}
+
+uint16_t BlockReadWord(MemoryBlock block, uint32_t offset) {
+  const uint32_t high = offset + 1;  // wraps past the end of the range: reads 0
+  return static_cast<uint16_t>(BlockRead(block, offset) |
+                               (high > offset ? BlockRead(block, high) << 8 : 0));
+}
+
+void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value) {
+  if (offset < block.Size) block.Base[offset] = value;
+}
+
+// ---- Ports -----------------------------------------------------------------
+uint8_t PortRead8(uint16_t port) { return Core().ReadPort(port); }
+
+void PortWrite8(uint16_t port, uint8_t value) {
+  Core().IoBus().Out(port, value, Core().Now());
+  Core().Advance(costs::kPortAccess);
+}
+
+void PortWrite16(uint16_t port, uint16_t value) {
+  Core().IoBus().Out16(port, value, Core().Now());
+  Core().Advance(costs::kPortAccess);
+}
+
+// ---- Interrupts ----------------------------------------------------------------
+InterruptHandler GetInterruptVector(uint8_t vector) {
+  const InterruptHandler handler = Core().Processor().Vector(vector);
+  Core().Advance(costs::kVectorAccess);
+  return handler;
+}
+
+void SetInterruptVector(uint8_t vector, InterruptHandler handler) {
+  Core().Processor().SetVector(vector, handler);
+  Core().Advance(costs::kVectorAccess);
+}
+
+void RaiseInterrupt(uint8_t vector) { Core().RaiseSoftwareInterrupt(vector); }
+
+void DisableInterrupts() {
+  Core().Processor().SetInterruptFlag(false);
+  Core().Advance(costs::kFlagChange);
+}
+
+void EnableInterrupts() { RestoreInterruptState(true); }
+
+bool SaveInterruptState() {
+  const bool enabled = Core().Processor().InterruptFlag();
+  Core().Advance(costs::kFlagChange);
+  return enabled;
+}
+
+void RestoreInterruptState(bool enabled) {
+  Core().Processor().SetInterruptFlag(enabled);
+  Core().DeliverPending();
+  Core().Advance(costs::kFlagChange);
+}
+
+// ---- Video -----------------------------------------------------------------
+void BiosSetVideoMode(uint8_t mode) { Core().SetVideoMode(mode); }
+
+void FrameBufferWrite(uint16_t offset, uint8_t value) {
+  Core().Display().WriteFrameBuffer(offset, value, Core().Now());
+  Core().Advance(costs::kFrameBufferByte);
+}
+
+void FrameBufferFill(uint32_t offset, uint32_t count, uint8_t value) {
+  constexpr uint32_t kFrameBufferBytes = 65536;
+  Core().Display().FillFrameBuffer(offset, count, value, Core().Now());
+  // Only the bytes that land in the frame buffer cost time.
+  const uint32_t written = offset < kFrameBufferBytes ? std::min(count, kFrameBufferBytes - offset) : 0;
+  Core().Advance(costs::kFrameBufferFillSetup + written * costs::kFrameBufferFillPerByte);
+}
+
+// ---- Keyboard and time -------------------------------------------------------
+bool KeyWaiting() { return Core().PollKey(); }
+
+void DelayMilliseconds(uint16_t milliseconds) { Core().Delay(milliseconds * kMillisecond); }
+
+// ---- Heap ------------------------------------------------------------------
+bool HeapAllocate(uint32_t size, MemoryBlock* block) {
+  const bool ok = Core().Memory().Allocate(size, block);
+  Core().Advance(costs::kHeapCall);
+  return ok;
+}
+
+void HeapFree(MemoryBlock block) {
+  Core().Memory().Free(block);
+  Core().Advance(costs::kHeapCall);
+}
+
+uint32_t HeapLargestFree() {
+  const uint32_t largest = Core().Memory().LargestFree();
+  Core().Advance(costs::kHeapCall);
+  return largest;
+}
+
+// ---- Files -----------------------------------------------------------------
+namespace {
+
+uint16_t ReadCosted(FileHandle handle, uint8_t* destination, uint32_t count, uint32_t* got) {
+  const uint16_t result = Core().Files().Read(handle, destination, count, got);
+  Core().Advance(costs::kFileCall + *got * costs::kFileReadPerByte);
+  return result;
+}
+
+}  // namespace
+
+uint16_t FileOpenRead(const char* name, FileHandle* handle) {
+  const uint16_t result = Core().Files().Open(name, handle);
+  Core().Advance(costs::kFileCall);
+  return result;
+}
+
+uint16_t FileRead(FileHandle handle, uint8_t* destination, uint16_t count) {
+  uint32_t got = 0;
+  return ReadCosted(handle, destination, count, &got);
+}
+
+// A count that runs past the end of the block is read only as far as the
+// block goes, and then reports 100 like any short read: count bytes did not
+// arrive, and nothing is written outside the block.
+uint16_t FileReadBlock(FileHandle handle, MemoryBlock block, uint32_t offset, uint32_t count) {
+  const uint32_t room = offset < block.Size ? block.Size - offset : 0;
+  const uint32_t fits = std::min(count, room);
+  uint32_t got = 0;
+  const uint16_t result = ReadCosted(handle, fits > 0 ? block.Base + offset : nullptr, fits, &got);
+  if (result != 0 || fits == count) return result;
+  return dos_error::kDiskRead;
+}
+
+uint16_t FileSeek(FileHandle handle, uint32_t position) {
+  const uint16_t result = Core().Files().Seek(handle, position);
+  Core().Advance(costs::kFileCall);
+  return result;
+}
+
+uint16_t FileClose(FileHandle handle) {
+  const uint16_t result = Core().Files().Close(handle);
+  Core().Advance(costs::kFileCall);
+  return result;
+}
+
+// ---- Console ---------------------------------------------------------------
+void ConsoleClear() {
+  Core().Text().Clear(Core().Now());
+  Core().Advance(costs::kConsoleClear);
+}
+
+uint16_t ConsoleWrite(const uint8_t* bytes, uint16_t count) {
+  if (bytes == nullptr) count = 0;
+  Core().Text().Write(bytes, count, Core().Now());
+  Core().Advance(count * costs::kConsoleByte);
+  return 0;
+}
+
+// ---- Process -----------------------------------------------------------------
+void ProcessExit(uint8_t code) { Core().Exit(code); }

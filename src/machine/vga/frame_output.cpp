@@ -1,0 +1,23 @@
+#include "machine/vga/frame_output.h"
+
+#include <algorithm>
+
+void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t height,
+                           const Renderer& render) {
+  if (hooks_ == nullptr) return;
+  bool changed = false;
+  if (dirty_) {
+    scratch_.assign(static_cast<size_t>(width) * height, 0);
+    render(scratch_.data());
+    changed = !shown_any_ || width != width_ || height != height_ ||
+              !std::equal(scratch_.begin(), scratch_.end(), shown_.begin());
+    if (changed) {
+      shown_.swap(scratch_);
+      width_ = width;
+      height_ = height;
+      shown_any_ = true;
+    }
+    dirty_ = false;
+  }
+  hooks_->Frame(VgaFrame{number, at, changed, width_, height_, shown_.data()});
+}

@@ -1,0 +1,33 @@
+// The frames handed to the host: rendered only when something visible may
+// have changed, compared with the frame before, so an unchanged frame costs
+// nothing but the call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "machine/host_hooks.h"
+
+class FrameOutput {
+ public:
+  // Draws the screen as it stands into `pixels` (width * height entries).
+  using Renderer = std::function<void(uint32_t* pixels)>;
+
+  explicit FrameOutput(HostHooks* hooks) : hooks_(hooks) {}
+
+  bool HasHost() const { return hooks_ != nullptr; }
+  // Something that may show on the screen was changed.
+  void MarkDirty() { dirty_ = true; }
+  // Hands over frame `number`, retrace at `at`, rendering first if dirty.
+  void HandOver(uint64_t number, Time at, uint16_t width, uint16_t height, const Renderer& render);
+
+ private:
+  HostHooks* hooks_;
+  bool dirty_ = true;
+  bool shown_any_ = false;
+  uint16_t width_ = 0;
+  uint16_t height_ = 0;
+  std::vector<uint32_t> shown_;
+  std::vector<uint32_t> scratch_;
+};

@@ -1,0 +1,57 @@
+#include "machine/vga/text_font.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// PSF1 header: magic 36h 04h, mode byte, bytes per glyph.
+constexpr uint8_t kPsf1Magic0 = 0x36;
+constexpr uint8_t kPsf1Magic1 = 0x04;
+constexpr size_t kPsf1HeaderSize = 4;
+constexpr size_t kReadLimit = 1 << 20;  // far above any PSF1 file; stops a runaway stream
+
+// Reads the whole file through zlib, which passes plain files through as they are.
+bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>* bytes, std::string* error) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot open " + path.string();
+    return false;
+  }
+  uint8_t chunk[4096];
+  int got = 0;
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0 && bytes->size() < kReadLimit)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  const bool failed = got < 0;
+  gzclose(file);
+  if (failed) *error = "cannot read " + path.string();
+  return !failed;
+}
+
+}  // namespace
+
+std::optional<TextFont> TextFont::Load(const std::filesystem::path& path, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(path, &bytes, error)) return std::nullopt;
+  const bool psf1 =
+      bytes.size() >= kPsf1HeaderSize && bytes[0] == kPsf1Magic0 && bytes[1] == kPsf1Magic1;
+  if (!psf1 || bytes[3] != kHeight) {
+    *error = path.string() + " is not an 8x16 PSF1 font";
+    return std::nullopt;
+  }
+  if (bytes.size() < kPsf1HeaderSize + kGlyphs * kHeight) {
+    *error = path.string() + " is too short for 256 glyphs";
+    return std::nullopt;
+  }
+  TextFont font;
+  std::copy_n(bytes.begin() + kPsf1HeaderSize, kGlyphs * kHeight, font.rows_.begin());
+  return font;
+}
+
+TextFont TextFont::FromRows(const std::array<uint8_t, kGlyphs * kHeight>& rows) {
+  TextFont font;
+  font.rows_ = rows;
+  return font;
+}

@@ -1,0 +1,28 @@
+// The 8x16 code page 437 font the text screen is drawn with, read from a
+// PSF1 file (gzip-compressed or plain) at run time. HARDWARE.md, "The VGA".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+constexpr const char* kDefaultFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
+
+class TextFont {
+ public:
+  static constexpr int kGlyphs = 256;
+  static constexpr int kHeight = 16;
+
+  // The font, or nothing with a one-line reason in *error.
+  static std::optional<TextFont> Load(const std::filesystem::path& path, std::string* error);
+  // A font built in memory (tests): kGlyphs * kHeight rows, bit 7 leftmost.
+  static TextFont FromRows(const std::array<uint8_t, kGlyphs * kHeight>& rows);
+
+  // Row `row` of glyph `glyph`: bit 7 is the leftmost of the 8 pixels.
+  uint8_t Row(uint8_t glyph, int row) const { return rows_[glyph * kHeight + row]; }
+
+ private:
+  std::array<uint8_t, kGlyphs * kHeight> rows_{};
+};

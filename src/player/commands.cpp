@@ -1,0 +1,174 @@
+// The decode-time half of every command: position, speed and tempo changes,
+// and the effect codes and parameters the per-tick operations run on.
+#include "player/commands.h"
+
+#include "card/card.h"
+#include "player/pitch.h"
+#include "player/player.h"
+
+namespace {
+
+constexpr uint8_t kMaxLevel = 64;
+constexpr uint8_t kDigit = 0x0F;
+constexpr uint8_t kSlideUp = 0x40;
+constexpr uint8_t kJumpRow = 63;   // the end of row makes it 64: next order
+constexpr uint8_t kBreakRow = 98;  // the end of row makes it 99: next order, then skip
+
+enum Command : uint8_t {
+  kSetSpeed = 1,       // A
+  kPositionJump = 2,   // B
+  kPatternBreak = 3,   // C
+  kVolumeSlide = 4,    // D
+  kPitchDown = 5,      // E
+  kPitchUp = 6,        // F
+  kArpeggio = 10,      // J
+  kVolumeSlideK = 11,  // K
+  kVolumeSlideL = 12,  // L
+  kSampleOffset = 15,  // O
+  kSpecial = 19,       // S
+  kSetTempo = 20,      // T
+  kSetPan = 26,        // Z
+};
+
+enum Special : uint8_t {
+  kPatternLoop = 0x0B,
+  kNoteCutAfter = 0x0C,
+  kNoteDelayBy = 0x0D,
+  kPatternDelayBy = 0x0E,
+};
+
+void PatternLoop(uint8_t y) {
+  PlayerPositionRecord& p = PlayerPosition;
+  if (y == 0) {
+    if (p.LoopState != 0) return;
+    p.LoopStartOffset = p.RowStartOffset;
+    p.LoopStartRow = p.Row;
+    p.LoopState = 1;
+  } else if (p.LoopState == 1) {
+    p.LoopJump = 1;
+    p.LoopState = static_cast<uint8_t>(y + 2);
+  } else if (p.LoopState >= 3) {
+    p.LoopJump = 1;
+  } else {
+    p.LoopState = 0;  // no loop marked, or its last pass is done
+  }
+}
+
+void NoteDelay(uint8_t channel, uint8_t y, uint8_t& note) {
+  if (y != 0 && y < PlayerPosition.Speed) {
+    ChannelState.EffectCode[channel] = kEffectNoteDelay;
+    ChannelState.EffectParam[channel] = y;
+    ChannelState.DelayedVolume[channel] = EventVolume;
+    ChannelState.Note[channel] = note;
+  }
+  note = kNoNote;
+  EventVolume = kNoVolume;
+}
+
+void SpecialCommand(uint8_t channel, uint8_t info, uint8_t& note) {
+  const uint8_t y = info & kDigit;
+  switch (info >> 4) {
+    case kPatternLoop:
+      PatternLoop(y);
+      break;
+    case kNoteCutAfter:
+      ChannelState.EffectCode[channel] = kEffectNoteCut;
+      ChannelState.EffectParam[channel] = y;
+      break;
+    case kNoteDelayBy:
+      NoteDelay(channel, y, note);
+      break;
+    case kPatternDelayBy:
+      if (y == 0) break;
+      ChannelState.EffectCode[channel] = kEffectPatternDelay;
+      ChannelState.EffectParam[channel] = y;
+      break;
+    default:
+      break;
+  }
+}
+
+// Exx and Fxx: the fine form (xF0..xFF) moves the offset at once, by twice its
+// digit; the normal form leaves a slide and keeps the stored step on info 0.
+void PitchSlide(uint8_t channel, uint8_t info, int32_t direction, uint8_t code, uint8_t param) {
+  if ((info >> 4) == kDigit) {
+    ChannelState.EffectCode[channel] = kEffectFinePitch;
+    int32_t& offset = ChannelState.PitchOffset[channel];
+    offset = WrappingAdd(offset, direction * 2 * (info & kDigit));
+    return;
+  }
+  ChannelState.EffectCode[channel] = code;
+  if (info != 0) ChannelState.EffectParam[channel] = param;
+}
+
+}  // namespace
+
+void VolumeSlideSetup(uint8_t channel, uint8_t info) {
+  const uint8_t x = info >> 4;
+  const uint8_t y = info & kDigit;
+  const uint8_t level = ChannelState.VolumeLevel[channel];
+  if (info == 0) {
+    ChannelState.EffectCode[channel] = kEffectVolumeSlide;
+  } else if (y == kDigit && x != 0) {
+    EventVolume = level + x >= kMaxLevel ? kMaxLevel : static_cast<uint8_t>(level + x);
+  } else if (x == kDigit && y != 0) {
+    EventVolume = level <= y ? 0 : static_cast<uint8_t>(level - y);
+  } else {
+    ChannelState.EffectCode[channel] = kEffectVolumeSlide;
+    ChannelState.EffectParam[channel] = y != 0 ? y : static_cast<uint8_t>(kSlideUp + x);
+  }
+}
+
+void ApplyCommand(uint8_t channel, uint8_t command, uint8_t info, uint8_t& note) {
+  PlayerPositionRecord& p = PlayerPosition;
+  switch (command) {
+    case kSetSpeed:
+      p.Speed = info;
+      break;
+    case kPositionJump:
+      p.Row = kJumpRow;
+      p.OrderPosition = static_cast<uint8_t>(info - 1);
+      break;
+    case kPatternBreak:
+      p.Row = kBreakRow;
+      p.BreakRow = static_cast<uint8_t>((info >> 4) * 10 + (info & kDigit));
+      break;
+    case kVolumeSlide:
+      VolumeSlideSetup(channel, info);
+      break;
+    case kPitchDown:
+      PitchSlide(channel, info, +1, kEffectPitchDown, static_cast<uint8_t>(2 * info));
+      break;
+    case kPitchUp:
+      PitchSlide(channel, info, -1, kEffectPitchUp, info);
+      break;
+    case kArpeggio:
+      ChannelState.EffectCode[channel] = kEffectArpeggio;
+      ChannelState.EffectParam[channel] = info;
+      p.ArpeggioPhase = 0;
+      break;
+    case kVolumeSlideK:
+      VolumeSlideSetup(channel, info);
+      ChannelState.EffectCode[channel] = kEffectVolumeSlideK;
+      break;
+    case kVolumeSlideL:
+      VolumeSlideSetup(channel, info);
+      ChannelState.EffectCode[channel] = kEffectVolumeSlideL;
+      break;
+    case kSampleOffset:
+      p.SampleOffset = info;
+      break;
+    case kSpecial:
+      SpecialCommand(channel, info, note);
+      break;
+    case kSetTempo:
+      p.Tempo = info;
+      SetTimerRate();
+      break;
+    case kSetPan:
+      SetPan(channel, info & kDigit);
+      break;
+    default:
+      break;  // not a command this player knows
+  }
+}

@@ -1,0 +1,147 @@
+// The tick timer and its handler: the rate from the tempo, the handler's fixed
+// order of work on every interrupt, and the step from one row to the next.
+#include "machine/platform.h"
+#include "module/song_data.h"
+#include "player/player.h"
+
+namespace {
+
+// Programmable interval timer and interrupt controller (HARDWARE.md, "Timer
+// and interrupts").
+constexpr uint16_t kTimerModePort = 0x43;
+constexpr uint16_t kTimerChannel0Port = 0x40;
+constexpr uint8_t kChannel0LowHighRateGenerator = 0x34;
+constexpr uint16_t kInterruptCommandPort = 0x20;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kTimerVector = 0x08;
+constexpr uint8_t kChainVector = 0xEF;
+
+constexpr uint32_t kTempoDividend = 2982950;
+constexpr uint8_t kSlowestTempo = 46;  // the smallest tempo whose divisor fits 16 bits
+constexpr uint16_t kSlowestDivisor = 65535;
+constexpr uint8_t kJumpEndRow = 64;
+constexpr uint8_t kBreakEndRow = 99;
+
+void WriteTimerDivisor(uint16_t divisor) {
+  PortWrite8(kTimerModePort, kChannel0LowHighRateGenerator);
+  PortWrite8(kTimerChannel0Port, static_cast<uint8_t>(divisor));
+  PortWrite8(kTimerChannel0Port, static_cast<uint8_t>(divisor >> 8));
+}
+
+uint8_t EffectChannels() {
+  return SongData.ChannelCount < kChannels ? SongData.ChannelCount : kChannels;
+}
+
+void RunEffect(uint8_t channel) {
+  switch (ChannelState.EffectCode[channel]) {
+    case kEffectVolumeSlide:
+    case kEffectVolumeSlideK:
+    case kEffectVolumeSlideL:
+      VolumeSlideTick(channel);
+      break;
+    case kEffectPitchDown:
+      PitchSlideDownTick(channel);
+      break;
+    case kEffectPitchUp:
+      PitchSlideUpTick(channel);
+      break;
+    case kEffectArpeggio:
+      ArpeggioTick(channel);
+      break;
+    case kEffectNoteCut:
+      NoteCutTick(channel);
+      break;
+    case kEffectNoteDelay:
+      NoteDelayTick(channel);
+      break;
+    case kEffectPatternDelay:
+      PatternDelayTick(channel);
+      break;
+    default:
+      break;
+  }
+}
+
+// At a row tick every effect ends; an arpeggio first plays its plain note again.
+void ClearEffects() {
+  for (uint8_t channel = 0; channel < EffectChannels(); ++channel) {
+    if (ChannelState.EffectCode[channel] == kEffectArpeggio) {
+      PlayerPosition.ArpeggioPhase = 2;
+      ArpeggioTick(channel);
+    }
+    ChannelState.EffectCode[channel] = kEffectNone;
+  }
+}
+
+void EndOfRow() {
+  PlayerPositionRecord& p = PlayerPosition;
+  p.ReadOffset = static_cast<uint16_t>(p.ReadOffset + 1);
+  p.Row = static_cast<uint8_t>(p.Row + 1);
+  if (p.LoopJump == 1) {
+    p.Row = p.LoopStartRow;
+    p.ReadOffset = p.LoopStartOffset;
+    p.LoopState = static_cast<uint8_t>(p.LoopState - 1);
+  }
+  if (p.Row == kJumpEndRow) {
+    p.Row = 0;
+    AdvanceOrder();
+  } else if (p.Row == kBreakEndRow) {
+    p.Row = 0;
+    AdvanceOrder();
+    SkipToBreakRow();
+  }
+}
+
+}  // namespace
+
+void SetTimerRate() {
+  // Tempos 0 to 45 have no 16-bit divisor: they run at the timer's slowest rate.
+  const uint16_t divisor = PlayerPosition.Tempo < kSlowestTempo
+                               ? kSlowestDivisor
+                               : static_cast<uint16_t>(kTempoDividend / PlayerPosition.Tempo);
+  PlayerPosition.TimerDivisor = divisor;
+  const bool enabled = SaveInterruptState();
+  DisableInterrupts();
+  WriteTimerDivisor(divisor);
+  RestoreInterruptState(enabled);
+}
+
+void InstallTimer() {
+  PlayerPositionRecord& p = PlayerPosition;
+  p.SavedTimerVector = GetInterruptVector(kTimerVector);
+  SetInterruptVector(kChainVector, p.SavedTimerVector);
+  p.OrderPosition = 0;
+  p.Pattern = SongData.OrderList[0];  // taken as it stands, marker or not
+  p.Row = 0;
+  p.ReadOffset = 0;
+  p.ArpeggioPhase = 0;
+  p.LoopState = 0;
+  p.Tempo = SongData.InitialTempo;
+  p.Speed = SongData.InitialSpeed;
+  p.TickCounter = 0;
+  SetInterruptVector(kTimerVector, TimerTick);
+  SetTimerRate();
+}
+
+void RemoveTimer() {
+  DisableInterrupts();
+  WriteTimerDivisor(kSlowestDivisor);  // 65535, not 0, which the timer takes as 65536
+  EnableInterrupts();
+  SetInterruptVector(kTimerVector, PlayerPosition.SavedTimerVector);
+}
+
+void TimerTick() {
+  PortWrite8(kInterruptCommandPort, kEndOfInterrupt);
+  for (uint8_t channel = 0; channel < EffectChannels(); ++channel) RunEffect(channel);
+  PlayerPositionRecord& p = PlayerPosition;
+  p.TickCounter = static_cast<uint8_t>(p.TickCounter + 1);
+  // Equality only: with speed 0 the counter passes all 256 values first.
+  if (p.TickCounter != p.Speed) return;
+  RaiseInterrupt(kChainVector);  // the previous handler runs once per row
+  p.TickCounter = 0;
+  p.RowStartOffset = p.ReadOffset;
+  p.LoopJump = 0;
+  ClearEffects();
+  DecodeRow();
+  EndOfRow();
+}

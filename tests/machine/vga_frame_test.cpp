@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "machine/vga/vga.h"
+#include "vga_test_support.h"
+
+namespace {
+
+class VgaFrames : public ::testing::Test {
+ protected:
+  VgaFrames() : vga_(&log_) { vga_.SetMode(0x13, 0); }
+  // Runs to the next retrace start and returns the frame handed there.
+  const FrameLog::Kept& NextFrame() {
+    now_ = vga_.NextRetraceStart(now_);
+    vga_.CatchUp(now_);
+    return log_.Frames.back();
+  }
+  FrameLog log_;
+  Vga vga_;
+  Time now_ = 0;
+};
+
+// A frame shows memory as it stood at its retrace start: a write made one
+// picosecond later belongs to the next frame.
+TEST_F(VgaFrames, CatchUpThenChange) {
+  const Time retrace = vga_.NextRetraceStart(0);
+  vga_.WriteFrameBuffer(0, 15, retrace - 1);
+  vga_.WriteFrameBuffer(1, 15, retrace + 1);
+  ASSERT_EQ(log_.Frames.size(), 1u);
+  EXPECT_EQ(log_.Frames[0].Pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(log_.Frames[0].Pixel(1, 0), 0u);
+  now_ = retrace;
+  EXPECT_EQ(NextFrame().Pixel(1, 0), 0xFFFFFFu);
+}
+
+// Unchanged frames are handed over with Changed false and the same pixels,
+// also when a change was undone within the frame.
+TEST_F(VgaFrames, ChangeTracking) {
+  vga_.WriteFrameBuffer(320 * 199 + 319, 4, 0);
+  const auto first = NextFrame();
+  EXPECT_TRUE(first.Changed);
+  EXPECT_EQ(first.Pixel(319, 199), 0xAA0000u);
+  const auto idle = NextFrame();
+  EXPECT_FALSE(idle.Changed);
+  EXPECT_EQ(idle.Pixels, first.Pixels);
+  vga_.WriteFrameBuffer(5, 9, now_ + 1);
+  vga_.WriteFrameBuffer(5, 0, now_ + 2);
+  EXPECT_FALSE(NextFrame().Changed);
+  vga_.FillFrameBuffer(640, 320, 2, now_ + 1);
+  const auto filled = NextFrame();
+  EXPECT_TRUE(filled.Changed);
+  EXPECT_EQ(filled.Pixel(0, 2), 0x00AA00u);
+  EXPECT_EQ(filled.Pixel(319, 2), 0x00AA00u);
+  EXPECT_EQ(filled.Pixel(0, 3), 0u);
+}
+
+// Offsets 64,000 to 65,535 are kept but never shown.
+TEST_F(VgaFrames, OffsetsPastTheScreenAreInvisible) {
+  const auto before = NextFrame();
+  vga_.FillFrameBuffer(64000, 1536, 15, now_ + 1);
+  vga_.WriteFrameBuffer(65535, 14, now_ + 2);
+  const auto after = NextFrame();
+  EXPECT_FALSE(after.Changed);
+  EXPECT_EQ(after.Pixels, before.Pixels);
+  EXPECT_EQ(vga_.FrameBufferByte(64000), 15);
+  EXPECT_EQ(vga_.FrameBufferByte(65535), 14);
+}
+
+// A fill running past offset 65,535 stops there.
+TEST_F(VgaFrames, FillPastTheEndIsDropped) {
+  vga_.FillFrameBuffer(65530, 100, 7, 0);
+  EXPECT_EQ(vga_.FrameBufferByte(65529), 0);
+  EXPECT_EQ(vga_.FrameBufferByte(65535), 7);
+  EXPECT_EQ(vga_.FrameBufferByte(0), 0);
+  vga_.FillFrameBuffer(70000, 5, 7, 0);
+  EXPECT_EQ(vga_.FrameBufferByte(4), 0);
+}
+
+// The pixel mask at 3C6h is applied before the DAC.
+TEST_F(VgaFrames, PixelMask) {
+  vga_.WriteFrameBuffer(0, 0x0F, 0);
+  vga_.Out(Vga::kPortPixelMask, 0x07, 0);
+  EXPECT_EQ(NextFrame().Pixel(0, 0), 0xAAAAAAu);  // index 7
+}
+
+// Writes in text mode go to the graphics window, which text mode never shows.
+TEST(VgaTextModeFrames, GraphicsWritesDoNotShow) {
+  FrameLog log;
+  Vga vga(&log);
+  Time now = vga.NextRetraceStart(0);
+  vga.CatchUp(now);
+  vga.FillFrameBuffer(0, 64000, 15, now + 1);
+  now = vga.NextRetraceStart(now);
+  vga.CatchUp(now);
+  ASSERT_EQ(log.Frames.size(), 2u);
+  EXPECT_FALSE(log.Frames[1].Changed);
+}
+
+}  // namespace

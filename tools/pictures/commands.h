@@ -1,0 +1,40 @@
+// The commands of quarrytone-pictures, callable without starting a program.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pictures/png_io.h"
+
+namespace pictures {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 64;
+
+// `args` without the program's name. Returns the exit status.
+int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+struct PackRequest {
+  std::filesystem::path Directory;
+  std::filesystem::path File;
+  std::optional<Rgb> Background;  // else the darker colour of each picture
+};
+int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err);
+int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
+                  std::ostream& out, std::ostream& err);
+int InfoCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+
+// picture-01.png .. picture-37.png, and the full-screen image.
+std::string PictureFileName(int picture);
+constexpr const char* kFullImageFileName = "full.png";
+
+// The first flash colour of a run, 6-bit (32, 40, 45), as 8-bit values.
+constexpr Rgb kFlashColour = {130, 162, 182};
+
+constexpr const char* kToolName = "quarrytone-pictures";
+
+}  // namespace pictures

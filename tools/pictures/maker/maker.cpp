@@ -1,0 +1,131 @@
+#include "pictures/maker/maker.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+#include "pictures/commands.h"
+#include "pictures/file_bytes.h"
+#include "pictures/layout.h"
+#include "pictures/maker/picture_source.h"
+#include "pictures/maker/scene.h"
+#include "pictures/two_colour.h"
+
+namespace pictures {
+namespace {
+
+constexpr const char* kName = "quarrytone-make-pictures";
+constexpr const char* kHelp =
+    "Usage: quarrytone-make-pictures --font FONT [--sizes] SOURCE DIR\n"
+    "Draws the 37 pictures described in SOURCE, with words in the TrueType FONT,\n"
+    "and the full-screen dusk scene, into DIR as picture-01.png .. picture-37.png\n"
+    "(white on black) and full.png. Nothing is written when a picture would not\n"
+    "fit its slot in the picture data file.\n"
+    "\n"
+    "Options:\n"
+    "  --font FILE   the TrueType font for the words (required)\n"
+    "  --sizes       list each picture's packed size against its slot\n"
+    "  --help, --version\n";
+
+constexpr Rgb kWhite = {255, 255, 255};
+
+struct Request {
+  std::string Font;
+  std::string Source;
+  std::string Directory;
+  bool Sizes = false;
+};
+
+int Usage(std::ostream& err, const std::string& message) {
+  err << kName << ": " << message << " (try --help)\n";
+  return kExitUsage;
+}
+
+// Returns -1 when the request is complete, else the exit status to end with.
+int Parse(const std::vector<std::string>& args, Request* request, std::ostream& out,
+          std::ostream& err) {
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help") return out << kHelp, kExitSuccess;
+    if (args[i] == "--version") return out << kName << " " << QUARRYTONE_VERSION << "\n", 0;
+    if (args[i] == "--sizes") {
+      request->Sizes = true;
+    } else if (args[i] == "--font") {
+      if (i + 1 == args.size()) return Usage(err, "--font needs a file");
+      request->Font = args[++i];
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option '" + args[i] + "'");
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (request->Font.empty()) return Usage(err, "--font is required");
+  if (positional.size() != 2) return Usage(err, "give the SOURCE file and the output DIR");
+  request->Source = positional[0];
+  request->Directory = positional[1];
+  return -1;
+}
+
+bool AllFit(const std::array<Bitmap, kPictureCount>& pictures, bool list, std::ostream& out,
+            std::ostream& err) {
+  bool fit = true;
+  for (int p = 1; p <= kPictureCount; ++p) {
+    const size_t packed = PackPicture(pictures[static_cast<size_t>(p - 1)]).size();
+    const Slot slot = PictureSlot(p);
+    if (list) out << "picture " << p << ": " << packed << " of " << slot.Size << " bytes\n";
+    if (packed > slot.Size) {
+      err << kName << ": picture " << p << " packs to " << packed << " bytes, its slot holds "
+          << slot.Size << "\n";
+      fit = false;
+    }
+  }
+  return fit;
+}
+
+bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::string& directory,
+              std::ostream& err) {
+  std::error_code code;
+  std::filesystem::create_directories(directory, code);
+  std::string error;
+  for (int p = 1; p <= kPictureCount; ++p) {
+    const std::filesystem::path path = std::filesystem::path(directory) / PictureFileName(p);
+    if (!WriteIndexedPng(path, ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite),
+                         &error)) {
+      err << kName << ": " << path.string() << ": " << error << "\n";
+      return false;
+    }
+  }
+  const std::filesystem::path full = std::filesystem::path(directory) / kFullImageFileName;
+  if (!WriteIndexedPng(full, RenderDuskQuarry(), &error)) {
+    err << kName << ": " << full.string() << ": " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunPictureMaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Request request;
+  if (const int status = Parse(args, &request, out, err); status >= 0) return status;
+  std::string error;
+  const std::optional<std::vector<uint8_t>> text = ReadFileBytes(request.Source, &error);
+  if (!text) return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
+  const std::optional<std::vector<PictureSource>> sources = ParsePictureSource(
+      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+      request.Source, &error);
+  if (!sources) return err << kName << ": " << error << "\n", kExitFailure;
+  const Font font(request.Font);
+  if (!font.Ok()) return err << kName << ": " << font.Error() << "\n", kExitFailure;
+  std::array<Bitmap, kPictureCount> pictures;
+  for (size_t i = 0; i < pictures.size(); ++i) pictures[i] = RenderPicture((*sources)[i], font);
+  if (!AllFit(pictures, request.Sizes, out, err)) {
+    err << kName << ": nothing written\n";
+    return kExitFailure;
+  }
+  if (!WriteAll(pictures, request.Directory, err)) return kExitFailure;
+  return kExitSuccess;
+}
+
+}  // namespace pictures

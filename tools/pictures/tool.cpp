@@ -1,0 +1,115 @@
+#include <cstdio>
+
+#include "pictures/commands.h"
+#include "pictures/two_colour.h"
+
+namespace pictures {
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quarrytone-pictures [OPTIONS] COMMAND ARGUMENTS\n"
+    "Packs and unpacks the show's picture data file (quarrytn.dat).\n"
+    "\n"
+    "Commands:\n"
+    "  pack DIR FILE     pack DIR/picture-01.png .. picture-37.png (two colours,\n"
+    "                    320x200) and DIR/full.png (palette PNG, 320x200) into FILE;\n"
+    "                    nothing is written when a picture does not fit its slot\n"
+    "  unpack FILE DIR   write the 37 pictures (flash colour on black) and full.png\n"
+    "                    into DIR, made if missing\n"
+    "  info FILE         list each picture's slot, packed size and end byte, and\n"
+    "                    say whether FILE is well formed (exit status 1 if not)\n"
+    "\n"
+    "Options:\n"
+    "  --background RRGGBB  pack: the pictures' background colour (default: the\n"
+    "                       darker of each picture's two colours)\n"
+    "  --help               show this and exit\n"
+    "  --version            show the version and exit\n"
+    "  --                   end of options\n";
+
+struct Parsed {
+  std::vector<std::string> Positional;
+  std::optional<Rgb> Background;
+  bool Help = false;
+  bool Version = false;
+};
+
+int Usage(std::ostream& err, const std::string& message) {
+  err << kToolName << ": " << message << " (try --help)\n";
+  return kExitUsage;
+}
+
+// Returns an empty string on success, else what was wrong.
+std::string Parse(const std::vector<std::string>& args, Parsed* parsed) {
+  bool options_end = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      parsed->Positional.push_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help") {
+      parsed->Help = true;
+    } else if (arg == "--version") {
+      parsed->Version = true;
+    } else if (arg == "--background" || arg.rfind("--background=", 0) == 0) {
+      std::string value;
+      if (arg != "--background") {
+        value = arg.substr(sizeof("--background=") - 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return "--background needs a colour RRGGBB";
+      }
+      parsed->Background = ParseColour(value);
+      if (!parsed->Background) return "--background: '" + value + "' is not a colour RRGGBB";
+    } else {
+      return "unknown option '" + arg + "'";
+    }
+  }
+  return "";
+}
+
+int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
+  const std::vector<std::string>& p = parsed.Positional;
+  if (p.empty()) return Usage(err, "no command given");
+  const std::string& command = p[0];
+  const size_t wanted = command == "info" ? 2 : 3;
+  if (command != "pack" && command != "unpack" && command != "info") {
+    return Usage(err, "unknown command '" + command + "'");
+  }
+  if (p.size() != wanted) {
+    return Usage(err, command + " takes " + std::to_string(wanted - 1) + " argument" +
+                          (wanted == 2 ? "" : "s"));
+  }
+  if (parsed.Background && command != "pack") {
+    return Usage(err, "--background is an option of pack only");
+  }
+  if (command == "pack") return PackCommand({p[1], p[2], parsed.Background}, out, err);
+  if (command == "unpack") return UnpackCommand(p[1], p[2], out, err);
+  return InfoCommand(p[1], out, err);
+}
+
+}  // namespace
+
+std::string PictureFileName(int picture) {
+  char name[32];
+  std::snprintf(name, sizeof name, "picture-%02d.png", picture);
+  return name;
+}
+
+int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed parsed;
+  const std::string problem = Parse(args, &parsed);
+  if (!problem.empty()) return Usage(err, problem);
+  if (parsed.Help) {
+    out << kHelp;
+    return kExitSuccess;
+  }
+  if (parsed.Version) {
+    out << kToolName << " " << QUARRYTONE_VERSION << "\n";
+    return kExitSuccess;
+  }
+  return Dispatch(parsed, out, err);
+}
+
+}  // namespace pictures

@@ -1,0 +1,45 @@
+#include "song/synth/recipes.h"
+
+#include <array>
+
+namespace song {
+namespace {
+
+struct Entry {
+  std::string_view Name;
+  SynthSample (*Make)();
+};
+
+constexpr std::array<Entry, 15> kRecipes = {{
+    {"kick", recipes::Kick},
+    {"snare", recipes::Snare},
+    {"clap", recipes::Clap},
+    {"hat", recipes::Hat},
+    {"openhat", recipes::OpenHat},
+    {"crash", recipes::Crash},
+    {"tom", recipes::Tom},
+    {"zap", recipes::Zap},
+    {"riser", recipes::Riser},
+    {"bass", recipes::Bass},
+    {"lead", recipes::Lead},
+    {"pluck", recipes::Pluck},
+    {"stab", recipes::Stab},
+    {"padminor", recipes::PadMinor},
+    {"padmajor", recipes::PadMajor},
+}};
+
+}  // namespace
+
+std::vector<std::string_view> RecipeNames() {
+  std::vector<std::string_view> names;
+  for (const Entry& entry : kRecipes) names.push_back(entry.Name);
+  return names;
+}
+
+std::optional<SynthSample> Synthesise(std::string_view recipe) {
+  for (const Entry& entry : kRecipes)
+    if (entry.Name == recipe) return entry.Make();
+  return std::nullopt;
+}
+
+}  // namespace song

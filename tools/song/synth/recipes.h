@@ -1,0 +1,48 @@
+// The instruments' samples, made in code: drums, bass, lead, pads and effects.
+// A score names a recipe for each of its instruments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace song {
+
+struct SynthSample {
+  std::vector<uint8_t> Data;  // unsigned 8-bit, starting on the centre line
+  bool Loop = false;
+  uint32_t LoopBegin = 0;
+  uint32_t LoopEnd = 0;  // first byte after the loop
+  uint32_t C2Speed = 0;
+  // The pitch that the note byte 40h plays, in semitones from C-0 (48 is C-4).
+  int NativePitch = 48;
+};
+
+// The recipe names, in a fixed order.
+std::vector<std::string_view> RecipeNames();
+
+// Makes the sample of a recipe; nullopt for an unknown name.
+std::optional<SynthSample> Synthesise(std::string_view recipe);
+
+namespace recipes {
+// Drums and effects (drums.cpp).
+SynthSample Kick();
+SynthSample Snare();
+SynthSample Clap();
+SynthSample Hat();
+SynthSample OpenHat();
+SynthSample Crash();
+SynthSample Tom();
+SynthSample Zap();
+SynthSample Riser();
+// Pitched instruments (tones.cpp).
+SynthSample Bass();
+SynthSample Lead();
+SynthSample Pluck();
+SynthSample Stab();
+SynthSample PadMinor();
+SynthSample PadMajor();
+}  // namespace recipes
+
+}  // namespace song

@@ -1,0 +1,133 @@
+#include "song/tool.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "song/arrange.h"
+
+namespace song {
+namespace {
+
+constexpr int kUsageError = 64;
+constexpr int kFailure = 1;
+
+constexpr const char* kHelp =
+    "Usage: quarrytone-song [options] -o OUTPUT SCORE...\n"
+    "Builds an S3M module from score files, read in turn as one score; every\n"
+    "sample is made in code from the recipe its instrument names.\n"
+    "\n"
+    "  -o, --output FILE  the module to write (required)\n"
+    "  -q, --quiet        print no summary\n"
+    "      --help         show this and exit\n"
+    "      --version      show the version and exit\n"
+    "  --                 ends the options\n"
+    "\n"
+    "Exit status: 0 written, 1 a fault in the score or a file, 64 bad usage.\n";
+
+std::string Clock(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%04.1f", static_cast<int>(seconds) / 60,
+                seconds - 60 * (static_cast<int>(seconds) / 60));
+  return text;
+}
+
+void CheckSamples(const Score& score, const std::vector<SynthSample>& samples, BuiltSong& song) {
+  for (size_t i = 0; i < samples.size(); ++i) {
+    uint32_t length = static_cast<uint32_t>(samples[i].Data.size());
+    if (length > kLargestSample)
+      throw ScoreError(score.Instruments[i].At.File, score.Instruments[i].At.Line,
+                       "the sample of " + score.Instruments[i].Name + " has " +
+                           std::to_string(length) + " bytes, more than the player reads");
+    song.CardBytes += length + 1;
+  }
+  if (song.CardBytes > kCardMemory)
+    throw ScoreError(score.Instruments.back().At.File, score.Instruments.back().At.Line,
+                     "the samples take " + std::to_string(song.CardBytes) +
+                         " bytes of card memory, more than the card's 1 MiB");
+}
+
+void Summarise(const std::string& output, const BuiltSong& song, std::ostream& out) {
+  out << output << ": " << song.View.Orders.size() - 1 << " orders, "
+      << song.View.Patterns.size() << " patterns, " << song.View.ChannelCount()
+      << " channels, " << song.View.Instruments.size() << " instruments in "
+      << song.CardBytes << " bytes of card memory; ";
+  const std::optional<double>& last = song.Timing.OrderReachedAt[63];
+  if (last) out << "order 63 at " << Clock(*last) << ", ";
+  if (song.Timing.EndAt)
+    out << "order 63 row 12 at " << Clock(*song.Timing.EndAt) << "\n";
+  else
+    out << "never reaches order 63 row 12\n";
+}
+
+}  // namespace
+
+BuiltSong BuildSong(const std::vector<ScoreText>& texts) {
+  Score score = ParseScore(texts);
+  std::vector<SynthSample> samples = MakeSamples(score);
+  BuiltSong song;
+  CheckSamples(score, samples, song);
+  song.Bytes = s3m::Build(Arrange(score, samples));
+  song.View = ReadModule(song.Bytes);
+  song.Timing = WalkSong(song.View);
+  return song;
+}
+
+std::vector<ScoreText> ReadScoreFiles(const std::vector<std::string>& paths) {
+  std::vector<ScoreText> texts;
+  for (const std::string& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) throw std::runtime_error("cannot read the score file " + path);
+    texts.push_back({path, text.str()});
+  }
+  return texts;
+}
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string output;
+  std::vector<std::string> scores;
+  bool quiet = false, options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      out << kHelp;
+      return 0;
+    } else if (options && arg == "--version") {
+      out << "quarrytone-song " << QUARRYTONE_VERSION << "\n";
+      return 0;
+    } else if (options && (arg == "-q" || arg == "--quiet")) {
+      quiet = true;
+    } else if (options && (arg == "-o" || arg == "--output")) {
+      if (++i == args.size()) return err << "quarrytone-song: " << arg << " needs a file\n", kUsageError;
+      output = args[i];
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      err << "quarrytone-song: unknown option " << arg << " (try --help)\n";
+      return kUsageError;
+    } else {
+      scores.push_back(arg);
+    }
+  }
+  if (output.empty() || scores.empty()) {
+    err << "quarrytone-song: needs -o OUTPUT and at least one score file (try --help)\n";
+    return kUsageError;
+  }
+  try {
+    BuiltSong song = BuildSong(ReadScoreFiles(scores));
+    std::ofstream file(output, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(song.Bytes.data()),
+               static_cast<std::streamsize>(song.Bytes.size()));
+    if (!file.flush()) throw std::runtime_error("cannot write " + output);
+    if (!quiet) Summarise(output, song, out);
+  } catch (const std::exception& error) {
+    err << "quarrytone-song: " << error.what() << "\n";
+    return kFailure;
+  }
+  return 0;
+}
+
+}  // namespace song
