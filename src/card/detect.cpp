@@ -15,7 +15,7 @@ constexpr int kSettleReads = 7;
 
 constexpr uint16_t kBaseOrigin = 0x200;
 constexpr uint16_t kBaseStep = 0x10;
-constexpr uint16_t kBaseCount = 8;       // 210h to 280h
+constexpr uint16_t kBaseCount = 8;     // 210h to 280h
 constexpr uint16_t kLastBase = 0x280;  // probed, but a card there counts as absent
 
 constexpr uint32_t kProbeAddress = 0;

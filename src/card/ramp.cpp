@@ -54,7 +54,7 @@ void WaitForRampStop(uint8_t voice) {
 }  // namespace
 
 void RampVolume(uint8_t voice, uint8_t level, uint8_t wait, uint8_t slow) {
-  if (voice >= kVoices) return;          // no level is kept for it: ignored
+  if (voice >= kVoices) return;              // no level is kept for it: ignored
   if (level > kMaxLevel) level = kMaxLevel;  // a malformed volume plays loudest
   const uint8_t rate = slow ? kSlowRate : kFastRate;
   const uint8_t current = ChannelState.VolumeLevel[voice];
@@ -73,7 +73,8 @@ void StopVoice(uint8_t voice) {
   if (voice >= kVoices) return;  // outside the driver's voices: ignored
   SelectVoice(voice);
   const uint8_t control = ReadRegister8(kVoiceControlRegister);
-  const uint8_t stopped = static_cast<uint8_t>((control & ~kWaveInterruptBit) | kStoppedBit | kStopBit);
+  const uint8_t stopped =
+      static_cast<uint8_t>((control & ~kWaveInterruptBit) | kStoppedBit | kStopBit);
   WriteRegister8(kVoiceControlRegister, stopped);
   SettleDelay();
   WriteRegister8(kVoiceControlRegister, stopped);

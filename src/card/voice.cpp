@@ -38,8 +38,7 @@ void SetVoiceFrequency(uint8_t voice, uint16_t frequency_control) {
   WriteRegister16(kFrequencyRegister, frequency_control);
 }
 
-void StartVoice(uint8_t voice, uint8_t mode, uint32_t start, uint32_t loop_start,
-                uint32_t end) {
+void StartVoice(uint8_t voice, uint8_t mode, uint32_t start, uint32_t loop_start, uint32_t end) {
   SelectVoice(voice);
   WriteAddress(kPositionHighRegister, kPositionLowRegister, start);
   WriteAddress(kLoopStartHighRegister, kLoopStartLowRegister, loop_start);
@@ -61,7 +60,7 @@ void StartInstrumentVoice(uint8_t voice, uint8_t instrument, uint8_t sample_offs
                static_cast<uint32_t>(base + record.LoopEnd));
   } else {
     if (offset > record.Length - 1) offset = 0;
-    StartVoice(voice, kModeOnce, static_cast<uint32_t>(base + offset),
-               static_cast<uint32_t>(base), static_cast<uint32_t>(base + record.Length));
+    StartVoice(voice, kModeOnce, static_cast<uint32_t>(base + offset), static_cast<uint32_t>(base),
+               static_cast<uint32_t>(base + record.Length));
   }
 }

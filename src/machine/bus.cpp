@@ -35,5 +35,6 @@ void Bus::Out16(uint16_t port, uint16_t value, Time now) {
   }
   // The two halves go to different devices (or to none): as two byte cycles.
   if (device != nullptr) device->Out(port, static_cast<uint8_t>(value), now);
-  if (IoDevice* high = DeviceAt(high_port)) high->Out(high_port, static_cast<uint8_t>(value >> 8), now);
+  if (IoDevice* high = DeviceAt(high_port))
+    high->Out(high_port, static_cast<uint8_t>(value >> 8), now);
 }

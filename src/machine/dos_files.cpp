@@ -77,8 +77,8 @@ bool HostFile::ReadAt(uint64_t position, uint8_t* destination, uint32_t count,
                       uint32_t* got) const {
   *got = 0;
   while (*got < count) {
-    const ssize_t n = ::pread(descriptor_, destination + *got, count - *got,
-                              static_cast<off_t>(position + *got));
+    const ssize_t n =
+        ::pread(descriptor_, destination + *got, count - *got, static_cast<off_t>(position + *got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;

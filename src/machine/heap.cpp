@@ -4,9 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-Heap::Heap(uint32_t bytes) : size_(bytes), memory_(std::make_unique<uint8_t[]>(bytes)) {
-  Reset();
-}
+Heap::Heap(uint32_t bytes) : size_(bytes), memory_(std::make_unique<uint8_t[]>(bytes)) { Reset(); }
 
 void Heap::Reset() {
   if (size_ > 0) std::memset(memory_.get(), 0, size_);

@@ -17,11 +17,11 @@ class MachineCore;
 
 struct MachineConfig {
   bool CardPresent = true;
-  uint16_t CardBase = 0x240;         // 210h to 280h
-  uint32_t CardMemoryKib = 1024;     // 256, 512, 768 or 1024
-  uint32_t HeapBytes = 600000;       // conventional memory free for the program
+  uint16_t CardBase = 0x240;              // 210h to 280h
+  uint32_t CardMemoryKib = 1024;          // 256, 512, 768 or 1024
+  uint32_t HeapBytes = 600000;            // conventional memory free for the program
   std::filesystem::path Directory = ".";  // DOS's current directory
-  Time StopAt = kNever;              // end the run at this machine time
+  Time StopAt = kNever;                   // end the run at this machine time
 };
 
 // Returns an empty optional when the configuration is valid, else a one-line
@@ -35,8 +35,8 @@ struct Program {
 };
 
 struct RunResult {
-  int ExitCode;      // the program's exit code, or 124 when stopped at StopAt
-  bool Stopped;      // the run reached StopAt
+  int ExitCode;  // the program's exit code, or 124 when stopped at StopAt
+  bool Stopped;  // the run reached StopAt
   Time EndedAt;
 };
 
@@ -58,7 +58,7 @@ class Machine {
   void ScheduleKey(Time at, uint16_t key);
   void PressKey(uint16_t key);
 
-  Gf1* Card();   // nullptr without a card
+  Gf1* Card();  // nullptr without a card
   Vga& Display();
   MachineCore& Core();
 

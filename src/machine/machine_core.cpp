@@ -74,8 +74,8 @@ void MachineCore::FinishRun() {
 void MachineCore::Exit(uint8_t code) { throw ProgramExit{code}; }
 
 Time MachineCore::NextEventTime() const {
-  return std::min({pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt,
-                   next_pace_});
+  return std::min(
+      {pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt, next_pace_});
 }
 
 void MachineCore::HandleEventsAt(Time t) {
@@ -155,8 +155,8 @@ Time MachineCore::NextRetraceAfter(Time t) const {
 }
 
 bool MachineCore::TimerCouldInterrupt() const {
-  return cpu_.InterruptFlag() && !cpu_.InHandler() &&
-         !(pic_.InService() & Pic::kIrq0) && !(pic_.Mask() & Pic::kIrq0);
+  return cpu_.InterruptFlag() && !cpu_.InHandler() && !(pic_.InService() & Pic::kIrq0) &&
+         !(pic_.Mask() & Pic::kIrq0);
 }
 
 // The next moment at which something the system can see may change.

@@ -50,8 +50,8 @@ class Pit : public IoDevice {
   Time DueTime(uint64_t pulse) const;
 
   uint32_t divisor_ = kZeroCount;
-  Time start_ = 0;         // when counting (re)started with divisor_
-  uint64_t pulses_ = 0;    // pulses consumed since start_
+  Time start_ = 0;       // when counting (re)started with divisor_
+  uint64_t pulses_ = 0;  // pulses consumed since start_
   Time next_due_ = kNever;
   uint8_t access_ = kAccessLowHigh;
   bool high_byte_next_ = false;  // low-then-high: the low byte has been written

@@ -111,7 +111,8 @@ void FrameBufferFill(uint32_t offset, uint32_t count, uint8_t value) {
   constexpr uint32_t kFrameBufferBytes = 65536;
   Core().Display().FillFrameBuffer(offset, count, value, Core().Now());
   // Only the bytes that land in the frame buffer cost time.
-  const uint32_t written = offset < kFrameBufferBytes ? std::min(count, kFrameBufferBytes - offset) : 0;
+  const uint32_t written =
+      offset < kFrameBufferBytes ? std::min(count, kFrameBufferBytes - offset) : 0;
   Core().Advance(costs::kFrameBufferFillSetup + written * costs::kFrameBufferFillPerByte);
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "card/card.h"
-#include "machine/machine_core.h"
 #include "fixtures/machine_harness.h"
+#include "machine/machine_core.h"
 
 namespace card_test {
 

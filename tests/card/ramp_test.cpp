@@ -106,6 +106,20 @@ TEST(RampVolume, WaitingPollsRampControlUntilTheCardReportsTheStop) {
   }
 }
 
+TEST(RampVolume, WaitingOnAVoiceTheCardDoesNotRunGivesUp) {
+  // ResetCard leaves the card running 15 voices, 0 to 14: voice 15's ramp never
+  // moves, and the wait ends after a bounded number of polls.
+  uint8_t level = 0;
+  const Lines trace = TraceOf(ReadyCard, [&] {
+    RampVolume(15, 64, 1, 0);
+    level = ChannelState.VolumeLevel[15];
+  });
+  const Lines writes = e.Voice(15) + Ramp(0x04, 0xDF, 63, 0x00);
+  ASSERT_GT(trace.size(), writes.size());
+  EXPECT_EQ((trace.size() - writes.size()) / 4, 16384u);
+  EXPECT_EQ(level, 64);
+}
+
 TEST(StopVoice, SetsTheStopBitsAndClearsTheWaveInterrupt) {
   struct Case {
     uint8_t control;  // as the card reads it

@@ -22,7 +22,7 @@ uint8_t FileByte(int32_t i) { return static_cast<uint8_t>(3 + 7 * i); }
 struct Uploaded {
   std::vector<int32_t> card_addresses;  // per instrument, 1 on
   uint32_t cursor = 0;
-  std::vector<uint8_t> memory;          // card bytes 0.. up to `peek`
+  std::vector<uint8_t> memory;  // card bytes 0.. up to `peek`
   size_t pokes = 0;
 };
 
@@ -79,11 +79,14 @@ TEST(UploadSample, TheByteBehindALoopRepeatsItsFirstByte) {
     std::vector<std::pair<uint32_t, uint8_t>> bytes;  // card address, value
   };
   const Case cases[] = {
-      {"loop to the end", {.length = 40, .loop_begin = 10, .loop_end = 40, .flags = 1},
+      {"loop to the end",
+       {.length = 40, .loop_begin = 10, .loop_end = 40, .flags = 1},
        {{39, Converted(39)}, {40, Converted(10)}}},
-      {"loop inside the sample", {.length = 40, .loop_begin = 5, .loop_end = 20, .flags = 1},
+      {"loop inside the sample",
+       {.length = 40, .loop_begin = 5, .loop_end = 20, .flags = 1},
        {{19, Converted(19)}, {20, Converted(5)}, {21, Converted(21)}, {40, 0x00}}},
-      {"loop bit clear", {.length = 40, .loop_begin = 5, .loop_end = 20, .flags = 0},
+      {"loop bit clear",
+       {.length = 40, .loop_begin = 5, .loop_end = 20, .flags = 0},
        {{20, Converted(20)}, {40, 0x00}}},
       {"length 0", {.length = 0}, {{0, 0x00}, {1, 0x00}}},
   };
@@ -97,9 +100,8 @@ TEST(UploadSample, TheByteBehindALoopRepeatsItsFirstByte) {
 }
 
 TEST(UploadSample, OtherTypesTakeNoCardMemory) {
-  const Uploaded u = Upload({{.length = 10}, {.type = 0, .length = 30}, {.type = 2, .length = 30},
-                             {.length = 5}},
-                            32);
+  const Uploaded u = Upload(
+      {{.length = 10}, {.type = 0, .length = 30}, {.type = 2, .length = 30}, {.length = 5}}, 32);
   EXPECT_EQ(u.card_addresses, (std::vector<int32_t>{0, -1, -1, 11}));
   EXPECT_EQ(u.cursor, 17u);
   EXPECT_EQ(u.pokes, 17u);

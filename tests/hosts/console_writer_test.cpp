@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/recorder_run.h"
+#include "hosts/host_test_support.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ TEST(ConsoleWriter, DropsTheCrOfCrLf) {
   };
   const Case cases[] = {
       {{"READY.\r\n", "RUN\r\n"}, "READY.\nRUN\n"},
-      {{"a\r", "\nb"}, "a\nb"},                     // CR LF split between two pieces
-      {{"a\r", "b\r\n"}, "a\rb\n"},                 // a CR on its own stays
+      {{"a\r", "\nb"}, "a\nb"},      // CR LF split between two pieces
+      {{"a\r", "b\r\n"}, "a\rb\n"},  // a CR on its own stays
       {{"a\rb"}, "a\rb"},
-      {{"end\r"}, "end\r"},                         // a held CR comes out at the end
+      {{"end\r"}, "end\r"},  // a held CR comes out at the end
       {{"\r\r\n"}, "\r\n"},
-      {{"\xc3\x85\r\n", ""}, "\xc3\x85\n"},         // UTF-8 passes untouched
+      {{"\xc3\x85\r\n", ""}, "\xc3\x85\n"},  // UTF-8 passes untouched
       {{"x\r", "", "\n"}, "x\n"},
   };
   for (const Case& c : cases) {

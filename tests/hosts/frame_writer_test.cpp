@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
+#include "hosts/host_test_support.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ PngContents ReadPng(const std::filesystem::path& path) {
   return contents;
 }
 
-std::set<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // A picture whose colour depends on the position, `colours` different ones.
 std::vector<uint32_t> Picture(uint16_t width, uint16_t height, uint32_t colours, uint32_t seed) {
   std::vector<uint32_t> pixels(size_t{width} * height);
@@ -57,8 +50,9 @@ std::vector<uint32_t> Picture(uint16_t width, uint16_t height, uint32_t colours,
 
 VgaFrame FrameOf(uint64_t number, bool changed, uint16_t width, uint16_t height,
                  const std::vector<uint32_t>& pixels) {
-  return VgaFrame{number, static_cast<Time>(number) * 14268 * kMicrosecond, changed, width,
-                  height, pixels.data()};
+  return VgaFrame{number,  static_cast<Time>(number) * 14268 * kMicrosecond,
+                  changed, width,
+                  height,  pixels.data()};
 }
 
 TEST(FrameWriter, FileNamesHaveEightDigits) {
@@ -77,17 +71,17 @@ TEST(FrameWriter, WritesOnlyFramesThatDifferFromTheOneBefore) {
   {
     FrameWriter writer;
     ASSERT_EQ(writer.Open(out), "");
-    writer.Frame(FrameOf(3, false, 720, 400, text));     // the first is always written
-    writer.Frame(FrameOf(4, false, 720, 400, text));     // unchanged
-    writer.Frame(FrameOf(5, true, 320, 200, first));     // mode change
-    writer.Frame(FrameOf(6, true, 320, 200, first));     // flagged, but the same pixels
+    writer.Frame(FrameOf(3, false, 720, 400, text));  // the first is always written
+    writer.Frame(FrameOf(4, false, 720, 400, text));  // unchanged
+    writer.Frame(FrameOf(5, true, 320, 200, first));  // mode change
+    writer.Frame(FrameOf(6, true, 320, 200, first));  // flagged, but the same pixels
     writer.Frame(FrameOf(7, true, 320, 200, second));
     writer.Frame(FrameOf(8, false, 320, 200, second));
-    writer.Frame(FrameOf(9, true, 320, 200, first));     // back to an earlier picture
+    writer.Frame(FrameOf(9, true, 320, 200, first));  // back to an earlier picture
     ASSERT_EQ(writer.Finish(), "");
   }
-  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"00000003.png", "00000005.png",
-                                                 "00000007.png", "00000009.png"}));
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"00000003.png", "00000005.png", "00000007.png",
+                                                 "00000009.png"}));
   PngContents text_png = ReadPng(out / "00000003.png");
   EXPECT_EQ(text_png.Width, 720u);
   EXPECT_EQ(text_png.Height, 400u);

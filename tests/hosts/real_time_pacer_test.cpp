@@ -52,7 +52,7 @@ TEST(RealTimePacer, SleepsWhenTheMachineIsAheadAndRunsOnWhenBehind) {
   FakeClock clock;
   RealTimePacer pacer(clock, nullptr);
   const Time start = clock.Now();
-  pacer.Pace(0);  // anchors machine time 0 to now
+  pacer.Pace(0);                      // anchors machine time 0 to now
   pacer.Pace(RealTimePacer::kSlack);  // within the slack: no sleep
   EXPECT_TRUE(clock.sleeps.empty());
   pacer.Pace(10 * kMillisecond);  // ahead: sleep until the wall clock gets there
@@ -99,7 +99,7 @@ TEST(RealTimePacer, LooksForKeysWhileRunningFlatOut) {
   FakeInput input(clock);
   RealTimePacer pacer(clock, &input);
   pacer.Pace(0);
-  clock.Advance(kSecond);  // far behind
+  clock.Advance(200 * kMillisecond);  // behind, but not stalled
   for (Time t = 0; t < 100 * kMillisecond; t += kMillisecond) pacer.Pace(t);
   EXPECT_GE(input.polls, 15);
   EXPECT_LE(input.polls, 25);  // every 5 ms of machine time, not every call

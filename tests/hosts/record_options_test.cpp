@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hosts/common/number_parse.h"
-#include "hosts/recorder_run.h"
+#include "hosts/host_test_support.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ TEST(RecordOptions, DefaultsAreTheMachineDefaults) {
 
 TEST(RecordOptions, EveryOptionReachesItsSetting) {
   CommandLine line =
-      Parse({"--wav", "a.wav", "--frames=pics", "--video", "v.mp4", "--trace", "t.txt",
-             "--key-at", "1.5", "--key-at=0", "--max-seconds", "20", "--no-card",
-             "--card-base", "0x260", "--card-memory", "512", "--heap=65536", "--"});
+      Parse({"--wav", "a.wav", "--frames=pics", "--video", "v.mp4", "--trace", "t.txt", "--key-at",
+             "1.5", "--key-at=0", "--max-seconds", "20", "--no-card", "--card-base", "0x260",
+             "--card-memory", "512", "--heap=65536", "--"});
   ASSERT_EQ(line.Action, CommandLineAction::kRun) << line.Message;
   const RecordOptions& o = line.Options;
   EXPECT_EQ(o.Wav, "a.wav");
@@ -61,14 +61,13 @@ TEST(RecordOptions, HelpAndVersion) {
   EXPECT_EQ(Parse({"--help"}).Action, CommandLineAction::kHelp);
   EXPECT_EQ(Parse({"--no-card", "--version"}).Action, CommandLineAction::kVersion);
   const std::string help = RecordHelpText();
-  for (const char* option : {"--wav FILE", "--frames DIR", "--video FILE", "--trace FILE",
-                             "--key-at SECONDS", "--max-seconds SECONDS", "--no-card",
-                             "--card-base HEX", "--card-memory KIB", "--heap BYTES", "--help",
-                             "--version", "--  "}) {
+  for (const char* option :
+       {"--wav FILE", "--frames DIR", "--video FILE", "--trace FILE", "--key-at SECONDS",
+        "--max-seconds SECONDS", "--no-card", "--card-base HEX", "--card-memory KIB",
+        "--heap BYTES", "--help", "--version", "--  "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
-  for (const char* fact : {"(default: 240)", "(default: 1024)", "(default: 600000)", "124",
-                           "64"}) {
+  for (const char* fact : {"(default: 240)", "(default: 1024)", "(default: 600000)", "124", "64"}) {
     EXPECT_NE(help.find(fact), std::string::npos) << fact;
   }
   EXPECT_EQ(RecordVersionText(), "quarrytone-record " QUARRYTONE_VERSION "\n");
@@ -98,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--", "--wav"},
                 "unexpected argument '--wav' (the recorder takes options only; see --help)"},
         BadLine{{"--wav"}, "--wav needs a value (FILE)"},
-        BadLine{{"--wav="}, "--wav: the file name is empty"},
+        BadLine{{"--frames="}, "--frames: the name is empty"},
         BadLine{{"--no-card=1"}, "--no-card takes no value"},
         BadLine{{"--max-seconds", "-1"},
                 "--max-seconds: '-1' is not a number of seconds (such as 12 or 2.5)"},
@@ -113,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "card base 300h is not one of 210h to 280h in steps of 10h"},
         BadLine{{"--card-base", "245"},
                 "card base 245h is not one of 210h to 280h in steps of 10h"},
-        BadLine{{"--card-memory", "300"},
-                "card memory 300 KiB is not 256, 512, 768 or 1024 KiB"},
+        BadLine{{"--card-memory", "300"}, "card memory 300 KiB is not 256, 512, 768 or 1024 KiB"},
         BadLine{{"--card-memory", "4294967296"},
                 "--card-memory: '4294967296' is not a size in KiB (256, 512, 768 or 1024)"},
         BadLine{{"--heap", "700000"}, "heap 700000 bytes is more than 655360 bytes"},
@@ -131,7 +129,7 @@ TEST(ParseSeconds, ExactToThePicosecond) {
       {"2.5", 2500 * kMillisecond},
       {"0.000000000001", 1},
       {"0.0000000000001", std::nullopt},  // finer than the clock
-      {"8640000", 8640000 * kSecond},      // 100 days
+      {"8640000", 8640000 * kSecond},     // 100 days
       {"8640001", std::nullopt},
       {"99999999999999999999999", std::nullopt},
       {"1.", std::nullopt},

@@ -2,19 +2,15 @@
 #include "hosts/common/recorder.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
-#include <fstream>
-#include <set>
-#include <sstream>
 
 #include "driver/driver.h"
-#include "machine/platform.h"
 #include "fixtures/machine_harness.h"
 #include "fixtures/picture_file_fixture.h"
-#include "hosts/recorder_run.h"
 #include "fixtures/small_song_fixture.h"
+#include "hosts/host_test_support.h"
+#include "machine/platform.h"
 
 namespace {
 
@@ -44,43 +40,11 @@ void WaitHalfASecond() {
 }
 
 void ShowTwoPictures() {
+  DelayMilliseconds(30);
   BiosSetVideoMode(0x13);
   DelayMilliseconds(50);
   FrameBufferFill(0, 64000, 1);  // the BIOS palette's blue
   DelayMilliseconds(50);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::set<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-struct WavInfo {
-  SF_INFO Info{};
-  std::vector<int16_t> Samples;
-};
-
-WavInfo ReadWav(const std::filesystem::path& path) {
-  WavInfo wav;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.Info);
-  if (file == nullptr) {
-    ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
-    return wav;
-  }
-  wav.Samples.resize(static_cast<size_t>(wav.Info.frames * 2));
-  sf_readf_short(file, wav.Samples.data(), wav.Info.frames);
-  sf_close(file);
-  return wav;
 }
 
 TEST(Recorder, StopsAtMaxSecondsWithStatus124) {
@@ -92,9 +56,9 @@ TEST(Recorder, StopsAtMaxSecondsWithStatus124) {
 TEST(Recorder, KeyAtReachesTheKeyboardAtThatTime) {
   TempDirectory folder;
   const auto trace = folder.Path() / "trace.txt";
-  RecorderRun run = RunRecorder({"--key-at", "0.75", "--max-seconds", "2", "--trace",
-                                 trace.string()},
-                                Program{nullptr, MarkTheKey});
+  RecorderRun run =
+      RunRecorder({"--key-at", "0.75", "--max-seconds", "2", "--trace", trace.string()},
+                  Program{nullptr, MarkTheKey});
   EXPECT_EQ(run.Status, 3);
   std::istringstream lines(ReadFile(trace));
   std::string line;
@@ -113,7 +77,7 @@ TEST(Recorder, ConsoleTextAndTheProgramsExitCode) {
   RecorderRun run = RunRecorder({"--wav", wav.string()}, Program{nullptr, WaitHalfASecond});
   EXPECT_EQ(run.Status, 5);
   EXPECT_EQ(run.Out, "hi\nthere\n");
-  WavInfo sound = ReadWav(wav);
+  WavContents sound = ReadWav(wav);
   EXPECT_EQ(sound.Info.samplerate, 44100);  // silent throughout: the power-on rate
   EXPECT_EQ(sound.Info.channels, 2);
   EXPECT_EQ(sound.Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -127,15 +91,11 @@ TEST(Recorder, FramesOfARunAreTheChangedOnes) {
   const auto frames = folder.Path() / "frames";
   RecorderRun run = RunRecorder({"--frames", frames.string()}, Program{nullptr, ShowTwoPictures});
   EXPECT_EQ(run.Status, 0);
-  // The text screen at power-on, the black mode 13h screen, the blue one.
-  std::set<std::string> names = FilesIn(frames);
-  ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
-  for (const std::string& name : names) EXPECT_EQ(name.size(), 12u) << name;
-  // About 3.5 frames of 14.27 ms pass between the two pictures.
-  auto number = [](const std::string& name) { return std::stoi(name.substr(0, 8)); };
-  auto last = std::prev(names.end());
-  EXPECT_GE(number(*last) - number(*std::prev(last)), 3);
-  EXPECT_LE(number(*last) - number(*std::prev(last)), 4);
+  // The blank text screen of power-on, the black mode 13h screen from the
+  // retrace after the mode set at 30 ms (frame 2 at 41.6 ms), the blue one from
+  // the retrace after the fill at 100 ms (the mode set lasts 20 ms): frame 7.
+  EXPECT_EQ(FilesIn(frames),
+            (std::set<std::string>{"00000000.png", "00000002.png", "00000007.png"}));
 }
 
 TEST(Recorder, AnOutputThatCannotBeCreatedStopsTheRunWith73) {
@@ -152,6 +112,14 @@ TEST(Recorder, AnOutputThatFailsLaterEndsWith74NotTheProgramsCode) {
   RecorderRun run = RunRecorder({"--trace", "/dev/full"}, Program{nullptr, MarkAndExit});
   EXPECT_EQ(run.Status, 74);
   EXPECT_NE(run.Err.find("cannot write /dev/full"), std::string::npos) << run.Err;
+
+  // The console text is an output too.
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  CapturedStream err;
+  EXPECT_EQ(RecorderMain({}, Program{nullptr, WaitHalfASecond}, full, err.File()), 74);
+  std::fclose(full);
+  EXPECT_EQ(err.Text(), "quarrytone-record: cannot write the console text to standard output\n");
 }
 
 TEST(Recorder, HelpAndVersionGoToStandardOutput) {
@@ -181,16 +149,15 @@ TEST(RecorderSystem, AShowEndedByAKeyIsRecordedWhole) {
   folder.Write("quarrytn.dat", PictureFileBytes());
   WorkingFolder here(folder.Path());
   RecorderRun run = RunRecorder(
-      {"--key-at", "2", "--max-seconds", "60", "--wav", "show.wav", "--frames", "frames"},
-      kSystem);
+      {"--key-at", "2", "--max-seconds", "60", "--wav", "show.wav", "--frames", "frames"}, kSystem);
   EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("Quarrytone a Brindlemoor Production 1995.\n"), std::string::npos)
       << run.Out;
-  WavInfo sound = ReadWav("show.wav");
+  WavContents sound = ReadWav("show.wav");
   // Start-up, two seconds of show, the fade, the ten-second wait.
   EXPECT_GT(sound.Info.frames, 12 * sound.Info.samplerate);
-  EXPECT_TRUE(std::any_of(sound.Samples.begin(), sound.Samples.end(),
-                          [](int16_t s) { return s != 0; }));
+  EXPECT_TRUE(
+      std::any_of(sound.Samples.begin(), sound.Samples.end(), [](int16_t s) { return s != 0; }));
   EXPECT_GE(FilesIn("frames").size(), 3u);
 }
 

@@ -16,8 +16,7 @@ TEST(TraceLine, TimeInMicrosecondsKindPortAndValue) {
   };
   const Case cases[] = {
       {{0, PortAccessKind::kIn, 0x3DA, 0x08}, "0.000 in 3da 08"},
-      {{1 * kMicrosecond + 5 * kNanosecond, PortAccessKind::kOut, 0x20, 0x20},
-       "1.005 out 20 20"},
+      {{1 * kMicrosecond + 5 * kNanosecond, PortAccessKind::kOut, 0x20, 0x20}, "1.005 out 20 20"},
       {{999, PortAccessKind::kOut, 0x40, 0x0}, "0.000 out 40 00"},  // under 1 ns: cut
       {{12 * kSecond + 345678 * kNanosecond, PortAccessKind::kOut16, 0x344, 0x0F},
        "12000345.678 out16 344 000f"},
@@ -35,7 +34,8 @@ TEST(TraceWriter, WritesEveryAccessAsALine) {
   std::ostringstream expected;
   // Enough lines to pass through the buffer several times.
   for (int i = 0; i < 5000; ++i) {
-    PortAccess access{i * kMicrosecond, PortAccessKind::kOut, 0x245, static_cast<uint16_t>(i & 0xFF)};
+    PortAccess access{i * kMicrosecond, PortAccessKind::kOut, 0x245,
+                      static_cast<uint16_t>(i & 0xFF)};
     writer.Trace(access);
     expected << FormatTraceLine(access) << "\n";
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/recorder_run.h"
+#include "hosts/host_test_support.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ std::string Probe(const std::filesystem::path& file) {
   const std::string command =
       "ffprobe -v error -count_frames -show_entries "
       "stream=codec_type,width,height,display_aspect_ratio,nb_read_frames,sample_rate "
-      "-of compact=p=0 '" + file.string() + "'";
+      "-of compact=p=0 '" +
+      file.string() + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string text;
   char buffer[512];
@@ -67,7 +68,7 @@ TEST(VideoWriter, EveryFrameOfTheClockWithSoundAt4To3) {
                        "nb_read_frames=21"),
             std::string::npos)
       << probe;
-  EXPECT_NE(probe.find("sample_rate=48000|codec_type=audio"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_type=audio|sample_rate=48000"), std::string::npos) << probe;
 }
 
 TEST(VideoWriter, AnEncoderThatFailsIsReported) {

@@ -5,32 +5,11 @@
 
 #include <vector>
 
-#include "hosts/common/rate_converter.h"
 #include "fixtures/machine_harness.h"
+#include "hosts/common/rate_converter.h"
+#include "hosts/host_test_support.h"
 
 namespace {
-
-struct WavContents {
-  int Rate = 0;
-  int Channels = 0;
-  int Format = 0;
-  std::vector<int16_t> Samples;
-};
-
-WavContents ReadWav(const std::filesystem::path& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-  WavContents contents;
-  if (file == nullptr) return contents;
-  contents.Rate = info.samplerate;
-  contents.Channels = info.channels;
-  contents.Format = info.format;
-  contents.Samples.resize(static_cast<size_t>(info.frames * info.channels));
-  sf_readf_short(file, contents.Samples.data(), info.frames);
-  sf_close(file);
-  return contents;
-}
 
 // Frames whose samples all differ, so that a dropped or moved frame shows.
 std::vector<int16_t> Ramp(size_t frames, int16_t first) {
@@ -55,9 +34,9 @@ TEST(WavWriter, TakesTheRateOfTheFirstSoundAndKeepsTheSilenceBeforeIt) {
   ASSERT_EQ(writer.Finish(), "");
 
   WavContents wav = ReadWav(path);
-  EXPECT_EQ(wav.Rate, 41160);
-  EXPECT_EQ(wav.Channels, 2);
-  EXPECT_EQ(wav.Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(wav.Info.samplerate, 41160);
+  EXPECT_EQ(wav.Info.channels, 2);
+  EXPECT_EQ(wav.Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   ASSERT_EQ(wav.Samples.size(), 2u * (4116 + 2000));
   EXPECT_TRUE(std::all_of(wav.Samples.begin(), wav.Samples.begin() + 2 * 4116,
                           [](int16_t s) { return s == 0; }));
@@ -76,7 +55,7 @@ TEST(WavWriter, ConvertsALaterRateByDuration) {
   writer.Audio(sound.data(), 22050, 22050);  // one more second at half the rate
   ASSERT_EQ(writer.Finish(), "");
   WavContents wav = ReadWav(path);
-  EXPECT_EQ(wav.Rate, 44100);
+  EXPECT_EQ(wav.Info.samplerate, 44100);
   EXPECT_NEAR(static_cast<double>(wav.Samples.size()) / 2, 88200, 1);
   EXPECT_EQ(wav.Samples.back(), 1000);
 }
@@ -96,7 +75,7 @@ TEST(WavWriter, SilentOrEmptyRunsStillMakeAValidFile) {
     ASSERT_EQ(writer.Finish(), "");
   }
   WavContents none = ReadWav(folder.Path() / "none.wav");
-  EXPECT_EQ(none.Rate, 44100);
+  EXPECT_EQ(none.Info.samplerate, 44100);
   EXPECT_TRUE(none.Samples.empty());
   {
     WavWriter writer;  // silence only, at the last rate seen
@@ -107,7 +86,7 @@ TEST(WavWriter, SilentOrEmptyRunsStillMakeAValidFile) {
     ASSERT_EQ(writer.Finish(), "");
   }
   WavContents silent = ReadWav(folder.Path() / "silent.wav");
-  EXPECT_EQ(silent.Rate, 38588);
+  EXPECT_EQ(silent.Info.samplerate, 38588);
   // 3000/44100 s + 3000/38587.5 s at 38,587.5 frames per second.
   EXPECT_EQ(silent.Samples.size(), 2u * 5625);
 }
@@ -136,8 +115,7 @@ TEST(RateConverter, InterpolatesBetweenRatesAndKeepsTimeAcrossChunks) {
   converter.Convert(chunk, 2, 2, out);
   // Four output frames a second, halfway points interpolated; the second
   // chunk starts from the first one's last frame.
-  const std::vector<int16_t> expected = {0, 0, 40, -40, 80, -80, 40, -40,
-                                         0, 0, 40, -40, 80, -80};
+  const std::vector<int16_t> expected = {0, 0, 40, -40, 80, -80, 40, -40, 0, 0, 40, -40, 80, -80};
   EXPECT_EQ(out, expected);
 }
 

@@ -40,8 +40,7 @@ TEST(Bus, PortsWithoutADeviceReadFFAndEveryAccessIsTraced) {
 }
 
 TEST(Bus, CardAnswersOnlyAtItsBase) {
-  // Reading the card's ports with no card present is open bus, with a card
-  // it is the card's business: here only that the bus hands the port on.
+  // A card at 220h leaves the ports of the default base open.
   MachineConfig at_220;
   at_220.CardBase = 0x220;
   RecordingHooks hooks;
@@ -91,7 +90,6 @@ TEST(IdleSkip, RetraceWaitSeesTheSameRetracesAsPlainPolling) {
 
 TEST(Frames, ReachTheHostWhileTheProgramOnlyWaits) {
   RecordingHooks hooks;
-  hooks.KeepAudio = true;
   RunCode({}, [] { DelayMilliseconds(1000); }, &hooks);
   EXPECT_GE(hooks.FrameCount, 70u);
   EXPECT_LE(hooks.FrameCount, 71u);

@@ -104,7 +104,7 @@ TEST(IdleSkip, KeyWaitSeesTheSameAsPlainPolling) {
   EXPECT_LT(skipped.polls, 100) << "one poll per tick, retrace or key";
 }
 
-TEST(IdleSkip, KeyBufferHoldsFifteenKeys) {
+TEST(Keyboard, BufferHoldsFifteenKeys) {
   RecordingHooks hooks;
   Machine machine(MachineConfig{}, &hooks);
   for (int i = 0; i < 20; ++i) machine.PressKey(static_cast<uint16_t>(0x1E61 + i));

@@ -26,8 +26,11 @@ s3m::Event Volume(int row, uint8_t volume) {
 }
 
 s3m::Event NoteOn(int row, uint8_t note, std::optional<char> command = {}, uint8_t info = 0) {
-  s3m::Event event{.Row = static_cast<uint8_t>(row), .Channel = kChannel, .Note = note,
-                   .Instrument = 1, .Info = info};
+  s3m::Event event{.Row = static_cast<uint8_t>(row),
+                   .Channel = kChannel,
+                   .Note = note,
+                   .Instrument = 1,
+                   .Info = info};
   if (command) event.Command = Command(*command);
   return event;
 }
@@ -78,7 +81,9 @@ TEST(VolumeSlideTest, LevelsOverTheRowOfTheSlide) {
       {"KF2 after D03",
        {Volume(0, 40), Cmd(0, 'D', 0x03), Cmd(1, 'K', 0xF2)},
        {20, 17, 14, 11, 8, 5, 2}},
-      {"L00 after D02", {Volume(0, 40), Cmd(0, 'D', 0x02), Cmd(1, 'L', 0x00)}, {28, 26, 24, 22, 20, 18, 16}},
+      {"L00 after D02",
+       {Volume(0, 40), Cmd(0, 'D', 0x02), Cmd(1, 'L', 0x00)},
+       {28, 26, 24, 22, 20, 18, 16}},
       // The fine step counts from the level before, not the instrument's 64.
       {"a note with D4F", {Volume(0, 40), NoteOn(1, 0x40, 'D', 0x4F)}, std::vector<int>(7, 44)},
   };
@@ -102,7 +107,9 @@ TEST(PitchSlideTest, OffsetOverTwoRows) {
       {"EF3 adds 6 at once", {NoteOn(0, 0x40), Cmd(1, 'E', 0xF3)}, {6, 6, 6}},
       {"FF3 subtracts 6 at once", {NoteOn(0, 0x40), Cmd(1, 'F', 0xF3)}, {-6, -6, -6}},
       {"E80 stores 0 and slides nothing", {NoteOn(0, 0x40), Cmd(1, 'E', 0x80)}, {0, 0, 0}},
-      {"a new note clears the offset", {NoteOn(0, 0x40), Cmd(1, 'E', 0x10), NoteOn(2, 0x40)}, {0, 320, 0}},
+      {"a new note clears the offset",
+       {NoteOn(0, 0x40), Cmd(1, 'E', 0x10), NoteOn(2, 0x40)},
+       {0, 320, 0}},
       {"a note with EF3 keeps what earlier slides left",
        {NoteOn(0, 0x40), Cmd(1, 'E', 0x10), NoteOn(2, 0x40, 'E', 0xF3)},
        {0, 320, 390}},
@@ -146,7 +153,11 @@ TEST(ArpeggioTest, OneChannelStepsNotePlusXPlusYThenThePlainNote) {
   Song song = OneChannelSong({NoteOn(0, 0x40), Cmd(1, 'J', 0x47)});
   const auto writes = FrequencyWrites(song, 13, 18);
   const std::vector<std::vector<std::string>> expected = {
-      {Freq(1, 0x44)}, {Freq(1, 0x47)}, {Freq(1, 0x40)}, {Freq(1, 0x44)}, {Freq(1, 0x47)},
+      {Freq(1, 0x44)},
+      {Freq(1, 0x47)},
+      {Freq(1, 0x40)},
+      {Freq(1, 0x44)},
+      {Freq(1, 0x47)},
       // The sixth tick, then the row tick's return to the plain note.
       {Freq(1, 0x40), Freq(1, 0x40)}};
   EXPECT_EQ(writes, expected);
@@ -154,14 +165,16 @@ TEST(ArpeggioTest, OneChannelStepsNotePlusXPlusYThenThePlainNote) {
 
 TEST(ArpeggioTest, TwoChannelsShareOnePhaseCounter) {
   Song song = OneChannelSong({NoteOn(0, 0x40), Cmd(1, 'J', 0x47)});
-  song.Patterns[0] = MarkedPattern(
-      0, {NoteOn(0, 0x40), Cmd(1, 'J', 0x47),
-          {.Row = 0, .Channel = 2, .Note = 0x50, .Instrument = 1},
-          {.Row = 1, .Channel = 2, .Command = Command('J'), .Info = 0x37}});
+  song.Patterns[0] =
+      MarkedPattern(0, {NoteOn(0, 0x40),
+                        Cmd(1, 'J', 0x47),
+                        {.Row = 0, .Channel = 2, .Note = 0x50, .Instrument = 1},
+                        {.Row = 1, .Channel = 2, .Command = Command('J'), .Info = 0x37}});
   const auto writes = FrequencyWrites(song, 13, 15);
   // Channel 1 takes phases 1, 0, 2; channel 2 the one after each.
-  const std::vector<std::vector<std::string>> expected = {
-      {Freq(1, 0x44), Freq(2, 0x57)}, {Freq(1, 0x40), Freq(2, 0x53)}, {Freq(1, 0x47), Freq(2, 0x50)}};
+  const std::vector<std::vector<std::string>> expected = {{Freq(1, 0x44), Freq(2, 0x57)},
+                                                          {Freq(1, 0x40), Freq(2, 0x53)},
+                                                          {Freq(1, 0x47), Freq(2, 0x50)}};
   EXPECT_EQ(writes, expected);
 }
 
@@ -191,12 +204,15 @@ TEST(NoteCutTest, CutsWhenTheCountReachesTheDigit) {
   struct {
     uint8_t Info, Speed;
     int Tick;
-  } const cases[] = {{0xC3, 6, 15},  {0xC6, 6, 18},    // the sixth: before row 2 is decoded
-                     {0xC7, 6, -1},  {0xC0, 6, -1},    // never within the row
-                     {0xC0, 16, 48}};                  // the sixteenth tick
+  } const cases[] = {{0xC3, 6, 15},
+                     {0xC6, 6, 18},  // the sixth: before row 2 is decoded
+                     {0xC7, 6, -1},
+                     {0xC0, 6, -1},    // never within the row
+                     {0xC0, 16, 48}};  // the sixteenth tick
   for (const auto& c : cases) {
     Song song = OneChannelSong({NoteOn(0, 0x40), Cmd(1, 'S', c.Info)}, c.Speed);
-    EXPECT_EQ(TickOf(song, "stop", c.Speed + 1, 3 * c.Speed), c.Tick) << std::hex << "S" << int{c.Info};
+    EXPECT_EQ(TickOf(song, "stop", c.Speed + 1, 3 * c.Speed), c.Tick)
+        << std::hex << "S" << int{c.Info};
   }
 }
 
@@ -213,10 +229,19 @@ TEST(NoteDelayTest, StartsTheNoteOnTheDelayedTickOrDropsIt) {
 
 TEST(NoteDelayTest, DelayedNoteKeepsItsVolumeAndADroppedOneItsInstrument) {
   int level = -1, instrument = -1;
-  Song song = OneChannelSong({{.Row = 0, .Channel = kChannel, .Note = 0x40, .Instrument = 1,
-                               .Volume = 20, .Command = Command('S'), .Info = 0xD3},
-                              {.Row = 1, .Channel = 2, .Note = 0x40, .Instrument = 1,
-                               .Command = Command('S'), .Info = 0xD6}});
+  Song song = OneChannelSong({{.Row = 0,
+                               .Channel = kChannel,
+                               .Note = 0x40,
+                               .Instrument = 1,
+                               .Volume = 20,
+                               .Command = Command('S'),
+                               .Info = 0xD3},
+                              {.Row = 1,
+                               .Channel = 2,
+                               .Note = 0x40,
+                               .Instrument = 1,
+                               .Command = Command('S'),
+                               .Info = 0xD6}});
   RunCode(MachineConfig{}, [&] {
     StartSong(song);
     for (int tick = 1; tick <= 12; ++tick) Tick();

@@ -17,8 +17,12 @@ Song SongWithInstruments() {
   Song song;
   song.Patterns.push_back(MarkedPattern(0, {}));
   song.Instruments.push_back({.Data = {128}, .Volume = 48});
-  song.Instruments.push_back({.Data = {128}, .Loop = true, .LoopBegin = 0, .LoopEnd = 1,
-                              .Volume = 20, .C2Speed = 2 * 8363});
+  song.Instruments.push_back({.Data = {128},
+                              .Loop = true,
+                              .LoopBegin = 0,
+                              .LoopEnd = 1,
+                              .Volume = 20,
+                              .C2Speed = 2 * 8363});
   song.Instruments.push_back({.Type = 2, .Data = {128}});
   return song;
 }
@@ -148,8 +152,8 @@ TEST(SetupChannelsTest, RateVoicesAndSilenceFromTheChannelCount) {
     int Rate;
     std::string Register;
     int Voices;
-  } const cases[] = {{3, 44100, "CE", 14}, {14, 44100, "CE", 14}, {15, 41160, "CF", 15},
-                     {16, 38587, "D0", 16}};
+  } const cases[] = {
+      {3, 44100, "CE", 14}, {14, 44100, "CE", 14}, {15, 41160, "CF", 15}, {16, 38587, "D0", 16}};
   for (const auto& c : cases) {
     Song song = SongWithInstruments();
     song.Channels = c.Channels;
@@ -163,7 +167,8 @@ TEST(SetupChannelsTest, RateVoicesAndSilenceFromTheChannelCount) {
           PrepareSong(song);
           const size_t from = hooks.Accesses.size();
           for (int v = 0; v < kChannels; ++v) {
-            ChannelState.Instrument[v] = ChannelState.EffectCode[v] = ChannelState.EffectParam[v] = 9;
+            ChannelState.Instrument[v] = ChannelState.EffectCode[v] = ChannelState.EffectParam[v] =
+                9;
           }
           SetupChannels();
           rate = PlaybackRate;
@@ -184,8 +189,7 @@ TEST(SetupChannelsTest, RateVoicesAndSilenceFromTheChannelCount) {
     }
     // Pans go only to voices whose channel is in use.
     std::erase_if(expected, [&](const std::string& call) {
-      return call.find(" pan ") != std::string::npos &&
-             std::stoi(call.substr(1)) >= c.Channels;
+      return call.find(" pan ") != std::string::npos && std::stoi(call.substr(1)) >= c.Channels;
     });
     EXPECT_EQ(rate, c.Rate) << int{c.Channels};
     EXPECT_EQ(calls, expected) << int{c.Channels};
@@ -225,14 +229,23 @@ TEST(EventDecodeTest, InstrumentAndVolumeColumns) {
         {.Row = 1, .Channel = 2, .Command = Command('Z'), .Info = 0x00}},
        {"v1 pan 15", "v2 pan 0"}},
       {"O02 starts the sample 512 bytes in",
-       {{.Row = 1, .Channel = 1, .Note = 0x40, .Instrument = 0, .Command = Command('O'),
+       {{.Row = 1,
+         .Channel = 1,
+         .Note = 0x40,
+         .Instrument = 0,
+         .Command = Command('O'),
          .Info = 2}},
        {"v1 ramp 04..D8 down 3F", "v1 wait", "v1 stop", "v1 freq 206", "v1 start 4608 mode 0",
         "v1 ramp 04..D8 up 1F"}},
       // Channels 16 to 31 have no voice: their events are passed over.
       {"channel 20 is passed over",
-       {{.Row = 1, .Channel = 20, .Note = 0x40, .Instrument = 1, .Volume = 10,
-         .Command = Command('Z'), .Info = 3}},
+       {{.Row = 1,
+         .Channel = 20,
+         .Note = 0x40,
+         .Instrument = 1,
+         .Volume = 10,
+         .Command = Command('Z'),
+         .Info = 3}},
        {}},
       {"instrument 150 plays nothing",
        {{.Row = 1, .Channel = 1, .Note = 0x40, .Instrument = 150}},

@@ -1,9 +1,10 @@
 // The pitch arithmetic, and the arpeggio's note transposition.
+#include "player/pitch.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "player/pitch.h"
 #include "player/player.h"
 
 namespace {
@@ -28,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, FrequencyControlTest,
     testing::Values(PitchCase{0x40, 8363, 44100, 0, 206}, PitchCase{0x40, 8363, 41160, 0, 220},
                     PitchCase{0x40, 8363, 38587, 0, 236}, PitchCase{0x40, 8363, 44100, 100, 194},
-                    PitchCase{0x40, 8363, 44100, -100, 220},
-                    PitchCase{0x24, 8363, 41160, 0, 70},
+                    PitchCase{0x40, 8363, 44100, -100, 220}, PitchCase{0x24, 8363, 41160, 0, 70},
                     // Twice the C2 speed equals one octave up, although the sample
                     // rates differ by 1 (17718 and 17719): the step is truncated first.
                     PitchCase{0x40, 2 * 8363, 44100, 0, 412}, PitchCase{0x50, 8363, 44100, 0, 412},
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ArpeggioNoteTest, CarriesTwelveSemitonesIntoTheOctave) {
   struct {
     uint8_t Note, Semitones, Result;
-  } const cases[] = {{0x40, 4, 0x44}, {0x45, 7, 0x50}, {0x47, 7, 0x52}, {0x4B, 15, 0x62},
+  } const cases[] = {{0x40, 4, 0x44},  {0x45, 7, 0x50}, {0x47, 7, 0x52}, {0x4B, 15, 0x62},
                      {0x40, 12, 0x50}, {0x4B, 0, 0x4B}, {0xFB, 15, 0x12}};
   for (const auto& c : cases) {
     EXPECT_EQ(ArpeggioNote(c.Note, c.Semitones), c.Result)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/machine_harness.h"
 #include "card/card.h"
+#include "fixtures/machine_harness.h"
 #include "module/song_data.h"
 #include "player/player.h"
 #include "s3m_writer.h"
@@ -124,9 +124,9 @@ inline bool Tick() {
 }
 
 struct RowSeen {
-  int Tick;    // interrupts since StartSong, counting from 1
-  int Order;   // OrderPosition when the row was decoded
-  int Mark;    // which stored row was decoded (see Mark)
+  int Tick;   // interrupts since StartSong, counting from 1
+  int Order;  // OrderPosition when the row was decoded
+  int Mark;   // which stored row was decoded (see Mark)
   int RowAfter;
 };
 
@@ -153,7 +153,7 @@ inline std::vector<int> TicksOf(const std::vector<RowSeen>& seen) {
 }
 
 inline std::string Hex(unsigned value) {
-  char text[8];
+  char text[12];
   std::snprintf(text, sizeof text, "%02X", value);
   return text;
 }
@@ -215,21 +215,38 @@ inline std::vector<std::string> CardCalls(const std::vector<PortAccess>& accesse
           emit(on + "start " + std::to_string(start) + " mode " + std::to_string(value));
         }
         break;
-      case 0x01: emit(on + "freq " + std::to_string(value)); break;
-      case 0x06: rate = value; break;
-      case 0x07: ramp_start = value; break;
-      case 0x08: ramp_end = value; break;
-      case 0x0A: position_high = value; break;
-      case 0x0B: position_low = value; break;
-      case 0x0C: emit(on + "pan " + std::to_string(value)); break;
+      case 0x01:
+        emit(on + "freq " + std::to_string(value));
+        break;
+      case 0x06:
+        rate = value;
+        break;
+      case 0x07:
+        ramp_start = value;
+        break;
+      case 0x08:
+        ramp_end = value;
+        break;
+      case 0x0A:
+        position_high = value;
+        break;
+      case 0x0B:
+        position_low = value;
+        break;
+      case 0x0C:
+        emit(on + "pan " + std::to_string(value));
+        break;
       case 0x0D:
         if (value == 0 || value == 0x40) {
-          emit(on + "ramp " + Hex(ramp_start) + ".." + Hex(ramp_end) +
-               (value ? " down " : " up ") + Hex(rate));
+          emit(on + "ramp " + Hex(ramp_start) + ".." + Hex(ramp_end) + (value ? " down " : " up ") +
+               Hex(rate));
         }
         break;
-      case 0x0E: emit("voices " + Hex(value)); break;
-      default: break;
+      case 0x0E:
+        emit("voices " + Hex(value));
+        break;
+      default:
+        break;
     }
   }
   return calls;

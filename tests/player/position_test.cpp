@@ -39,7 +39,8 @@ TEST(RowCadenceTest, FirstRowOnTheSpeedthInterruptThenEverySpeedTicks) {
   struct {
     uint8_t Speed;
     std::vector<int> Ticks;
-  } const cases[] = {{6, {6, 12, 18}}, {1, {1, 2, 3}}, {0, {256, 512, 768}}, {255, {255, 510, 765}}};
+  } const cases[] = {
+      {6, {6, 12, 18}}, {1, {1, 2, 3}}, {0, {256, 512, 768}}, {255, {255, 510, 765}}};
   for (const auto& c : cases) {
     Song song = FourPatterns({}, {0, 0xFF});
     song.Speed = c.Speed;
@@ -90,6 +91,18 @@ TEST(OrderListTest, SongsWithoutAReachablePatternKeepPlaying) {
   }
 }
 
+// A block without a single row end, as long as a pattern can be, whose last
+// event would reach past offset 65535: the first row reads to the block's end,
+// the other 63 are empty, and the next pattern follows on time.
+TEST(OrderListTest, PatternWithoutRowEndsIsReadToItsEndOnce) {
+  Song song = FourPatterns({}, {0, 1, 255});
+  song.Patterns[0].assign(65533, 0xE1);  // channel 1, every part present, nothing playable
+  const std::vector<RowSeen> seen = Play(song, 66);
+  ASSERT_EQ(seen.size(), 66u);
+  EXPECT_EQ(seen[64].Mark, Mark(1, 0));
+  EXPECT_EQ(seen[65].Tick, 66 * 6);
+}
+
 TEST(PositionCommandTest, JumpsAndBreaksChooseTheNextPatternAndRow) {
   struct {
     const char* Name;
@@ -102,7 +115,9 @@ TEST(PositionCommandTest, JumpsAndBreaksChooseTheNextPatternAndRow) {
       {"C10 breaks to row 10", {At(1, 'C', 0x10)}, Marks(0, 0, 1) + Marks(1, 10, 11)},
       {"C1A reads as 20", {At(1, 'C', 0x1A)}, Marks(0, 0, 1) + Marks(1, 20, 21)},
       {"C00 starts at row 0", {At(1, 'C', 0)}, Marks(0, 0, 1) + Marks(1, 0, 1)},
-      {"C63 breaks to the last row", {At(1, 'C', 0x63)}, Marks(0, 0, 1) + Marks(1, 63, 63) + Marks(2, 0, 0)},
+      {"C63 breaks to the last row",
+       {At(1, 'C', 0x63)},
+       Marks(0, 0, 1) + Marks(1, 63, 63) + Marks(2, 0, 0)},
       // Past the last row there is nothing to skip to: the pattern starts at row 0.
       {"C64 starts at row 0", {At(1, 'C', 0x64)}, Marks(0, 0, 1) + Marks(1, 0, 1)},
       {"CFF starts at row 0", {At(1, 'C', 0xFF)}, Marks(0, 0, 1) + Marks(1, 0, 1)},
@@ -188,9 +203,14 @@ TEST(TimerRateTest, DivisorFromTempo) {
   struct {
     uint8_t Tempo;
     uint16_t Divisor;
-  } const cases[] = {{125, 23863}, {150, 19886}, {255, 11697}, {46, 64846},
+  } const cases[] = {{125, 23863},
+                     {150, 19886},
+                     {255, 11697},
+                     {46, 64846},
                      // No 16-bit divisor: the slowest rate the timer has.
-                     {45, 65535}, {1, 65535}, {0, 65535}};
+                     {45, 65535},
+                     {1, 65535},
+                     {0, 65535}};
   for (const auto& c : cases) {
     RecordingHooks hooks;
     uint16_t divisor = 0;

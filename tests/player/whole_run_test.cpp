@@ -18,7 +18,7 @@ constexpr uint8_t kSpeed = 3;
 constexpr uint8_t kTempo = 150;
 constexpr uint16_t kDivisor = 19886;  // 2982950 / 150
 constexpr double kPitClock = 105e6 / 88;
-constexpr int kWaveBytes = 32;  // one period of the square wave
+constexpr int kWaveBytes = 32;               // one period of the square wave
 constexpr double kCardRate = 617400.0 / 15;  // 14 active voices: the card runs 15
 constexpr Time kKeyAt = 1500 * kMillisecond;
 
@@ -50,12 +50,13 @@ class TimedAudio : public RecordingHooks {
   void Audio(const int16_t* stereo, size_t frames, double rate) override {
     const size_t first = AudioSamples.size() / 2;
     const double start =
-        Stretches.empty() ? 0.0
-                          : Stretches.back().StartSeconds +
-                                static_cast<double>(first - Stretches.back().FirstFrame) /
-                                    Stretches.back().Rate;
+        Stretches.empty()
+            ? 0.0
+            : Stretches.back().StartSeconds +
+                  static_cast<double>(first - Stretches.back().FirstFrame) / Stretches.back().Rate;
     RecordingHooks::Audio(stereo, frames, rate);
-    if (Stretches.empty() || Stretches.back().Rate != rate) Stretches.push_back({first, start, rate});
+    if (Stretches.empty() || Stretches.back().Rate != rate)
+      Stretches.push_back({first, start, rate});
   }
 
   double FrameSeconds(size_t frame) const {
@@ -121,6 +122,12 @@ TEST_F(WholeRunTest, FirstNoteStartsOnTheSpeedthTickAtTheCardsPitch) {
   ASSERT_LT(install, hooks_->Accesses.size());
   const double installed = Seconds(hooks_->Accesses[install].At);
   const double row0 = installed + kSpeed * kDivisor / kPitClock;
+  // The handler's first act is the end of interrupt; the Speed-th one after
+  // installation is the row tick of row 0 (the chained BIOS handler adds its own).
+  size_t eoi = install;
+  for (int tick = 0; tick < kSpeed; ++tick) eoi = FindOut(0x20, 0x20, eoi + 1);
+  ASSERT_LT(eoi, hooks_->Accesses.size());
+  EXPECT_NEAR(Seconds(hooks_->Accesses[eoi].At), row0, 1 / kCardRate);
 
   std::vector<Time> times;
   const std::vector<std::string> calls = CardCalls(hooks_->Accesses, install, kCardBase, &times);
@@ -157,7 +164,6 @@ TEST_F(WholeRunTest, FirstNoteStartsOnTheSpeedthTickAtTheCardsPitch) {
   ASSERT_GT(rising.size(), 100u);
   const double period = static_cast<double>(rising.back() - rising.front()) / (rising.size() - 1);
   EXPECT_NEAR(kCardRate / period, expected_hz, expected_hz * 0.002);
-  printf("DEBUG installed %.6f row0 %.6f started %.6f heard %.6f hz %.3f expected %.3f n %zu frames %zu\n", installed, row0, started, heard, kCardRate / period, expected_hz, rising.size(), frames);
 }
 
 TEST_F(WholeRunTest, FadeOutRampsEveryVoiceInTurn) {

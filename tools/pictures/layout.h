@@ -69,8 +69,8 @@ PictureFileContents PackPictures(const std::array<Bitmap, kPictureCount>& pictur
 struct PictureReport {
   int Picture = 0;
   Slot Where;
-  uint32_t PackedSize = 0;           // bytes read, end byte included
-  std::optional<uint32_t> EndByte;   // its file offset, when there is one
+  uint32_t PackedSize = 0;          // bytes read, end byte included
+  std::optional<uint32_t> EndByte;  // its file offset, when there is one
   DecodeProblem Problem = DecodeProblem::kNone;
 };
 

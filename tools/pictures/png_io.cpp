@@ -115,13 +115,23 @@ bool WriteIndexedRows(FILE* file, PngWrite* write, const IndexedImage* image,
   return true;
 }
 
+// libpng's simplified reader says no more than "Read Error" for a file
+// that is no PNG at all.
+std::string WhyUnreadable(const std::filesystem::path& path, const char* libpng_message) {
+  File file(std::fopen(path.c_str(), "rb"));
+  png_byte signature[8] = {};
+  if (!file) return libpng_message;
+  const size_t read = std::fread(signature, 1, sizeof signature, file.get());
+  return png_sig_cmp(signature, 0, read) != 0 || read == 0 ? "not a PNG file" : libpng_message;
+}
+
 }  // namespace
 
 std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& path, std::string* error) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    *error = png.message;
+    *error = WhyUnreadable(path, png.message);
     return std::nullopt;
   }
   png.format = PNG_FORMAT_RGB;
@@ -138,8 +148,7 @@ std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& path, std::strin
   return image;
 }
 
-std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path,
-                                           std::string* error) {
+std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path, std::string* error) {
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     *error = "cannot open it";
@@ -154,7 +163,7 @@ std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path,
     return std::nullopt;
   }
   if (!ReadIndexedRows(file.get(), &read, &image, error)) {
-    if (error->empty()) *error = sink.Message;
+    if (error->empty()) *error = WhyUnreadable(path, sink.Message.c_str());
     return std::nullopt;
   }
   return image;

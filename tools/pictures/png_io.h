@@ -31,8 +31,7 @@ std::optional<RgbImage> ReadRgbPng(const std::filesystem::path& path, std::strin
 
 // A palette PNG with its indices and palette exactly as stored; any other
 // kind of PNG is refused.
-std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path,
-                                           std::string* error);
+std::optional<IndexedImage> ReadIndexedPng(const std::filesystem::path& path, std::string* error);
 
 // Writes a palette PNG with the fewest bits per pixel its palette allows.
 bool WriteIndexedPng(const std::filesystem::path& path, const IndexedImage& image,

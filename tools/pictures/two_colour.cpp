@@ -88,7 +88,7 @@ IndexedImage ImageFromBitmap(const Bitmap& picture, const Rgb& foreground) {
 std::optional<Rgb> ParseColour(const std::string& text) {
   const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
   if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(),
-                                           [](unsigned char c) { return std::isxdigit(c); })) {
+                                         [](unsigned char c) { return std::isxdigit(c); })) {
     return std::nullopt;
   }
   const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);

@@ -36,18 +36,25 @@ void Lay(const Score& score, const Placement& lay, Grid& grid, int rows) {
       int row = start + event.Row;
       if (row > last) continue;
       Cell cell = event.Content;
-      if (cell.Note && *cell.Note != kNoteOff) *cell.Note += lay.Transpose;
+      if (cell.Note && *cell.Note != kNoteOff) {
+        *cell.Note += lay.Transpose;
+        if (lay.Volume) cell.Volume = lay.Volume;
+      }
       Put(grid, row, lay.Channel, cell, event.At);
     }
   }
 }
 
-Grid PatternGrid(const Score& score, const PatternDef& pattern) {
-  Grid grid(pattern.Rows, std::vector<GridCell>(score.Channels.size()));
-  for (const PatternItem& item : pattern.Items) {
-    if (item.Lay) Lay(score, *item.Lay, grid, pattern.Rows);
+void LayItems(const Score& score, const std::vector<PatternItem>& items, Grid& grid) {
+  for (const PatternItem& item : items) {
+    if (item.Lay) Lay(score, *item.Lay, grid, static_cast<int>(grid.size()));
     if (item.Event) Put(grid, item.Event->Row, item.Event->Channel, item.Event->Content, item.At);
   }
+}
+
+Grid PatternGrid(const Score& score, const PatternDef& pattern) {
+  Grid grid(pattern.Rows, std::vector<GridCell>(score.Channels.size()));
+  LayItems(score, pattern.Items, grid);
   return grid;
 }
 
@@ -62,8 +69,9 @@ bool HasPositionCommand(const std::vector<GridCell>& row) {
 void EndShortPattern(const Score& score, const PatternDef& pattern, Grid& grid) {
   if (pattern.Rows == 64 || HasPositionCommand(grid.back())) return;
   if (!score.ControlChannel)
-    Fail(pattern.At, "pattern " + pattern.Name + " is shorter than 64 rows, and no 'control' "
-                     "channel is named to carry its break");
+    Fail(pattern.At, "pattern " + pattern.Name +
+                         " is shorter than 64 rows, and no 'control' "
+                         "channel is named to carry its break");
   GridCell& cell = grid.back()[*score.ControlChannel];
   if (cell.Content.Command)
     Fail(cell.At, "the last row of pattern " + pattern.Name +
@@ -100,11 +108,13 @@ s3m::Event ToEvent(const Score& score, const std::vector<SynthSample>& samples, 
   if (c.Instrument) event.Instrument = static_cast<uint8_t>(*c.Instrument + 1);
   if (c.Note && *c.Note == kNoteOff) event.Note = s3m::kNoteOff;
   if (c.Note && *c.Note != kNoteOff) {
+    if (!c.Instrument) Fail(cell.At, "the note " + PitchName(*c.Note) + " names no instrument");
     const SynthSample& sample = samples[*c.Instrument];
     const std::string& name = score.Instruments[*c.Instrument].Name;
     int note = NoteByte(*c.Note, sample.NativePitch);
-    double error = note < 0 ? 1e9 : TuningError(static_cast<uint8_t>(note), sample.C2Speed,
-                                                 ActiveVoices(score));
+    double error =
+        note < 0 ? 1e9
+                 : TuningError(static_cast<uint8_t>(note), sample.C2Speed, ActiveVoices(score));
     if (std::abs(error) > kTuningTolerance)
       Fail(cell.At, PitchName(*c.Note) + " lies outside what " + name + " plays in tune");
     event.Note = static_cast<uint8_t>(note);
@@ -128,10 +138,7 @@ s3m::Pattern ToPattern(const Score& score, const std::vector<SynthSample>& sampl
 std::vector<int> OrderPatterns(const Score& score, const std::vector<SynthSample>& samples,
                                s3m::Module& module) {
   std::vector<Grid> grids;
-  for (const PatternDef& pattern : score.Patterns) {
-    grids.push_back(PatternGrid(score, pattern));
-    EndShortPattern(score, pattern, grids.back());
-  }
+  for (const PatternDef& pattern : score.Patterns) grids.push_back(PatternGrid(score, pattern));
   std::map<std::vector<uint8_t>, int> numbers;
   std::vector<int> orders;
   for (const Section& section : score.Sections) {
@@ -141,8 +148,8 @@ std::vector<int> OrderPatterns(const Score& score, const std::vector<SynthSample
                            std::to_string(section.FirstOrder));
     for (const OrderEntry& entry : section.Entries) {
       Grid grid = grids[entry.Pattern];
-      for (const GridEvent& event : entry.Overlays)
-        Put(grid, event.Row, event.Channel, event.Content, entry.At);
+      LayItems(score, entry.Overlays, grid);
+      EndShortPattern(score, score.Patterns[entry.Pattern], grid);
       s3m::Pattern pattern = ToPattern(score, samples, grid);
       std::vector<uint8_t> packed = s3m::PackEvents(pattern.Events);
       auto [it, fresh] = numbers.try_emplace(packed, static_cast<int>(module.Patterns.size()));
@@ -150,7 +157,7 @@ std::vector<int> OrderPatterns(const Score& score, const std::vector<SynthSample
       orders.push_back(it->second);
     }
   }
-  if (orders.empty()) throw ScoreError("score", 0, "the score has no sections, so no order list");
+  if (orders.empty()) throw std::runtime_error("the score has no sections, so no order list");
   if (orders.size() > 255 || module.Patterns.size() > 100)
     Fail(score.Sections.back().At, "more than 255 order positions or 100 patterns");
   return orders;

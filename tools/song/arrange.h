@@ -16,7 +16,8 @@ namespace song {
 // ScoreError naming an instrument whose recipe is unknown.
 std::vector<SynthSample> MakeSamples(const Score& score);
 
-// Throws ScoreError for what the player would not play as written.
+// Throws ScoreError for what the player would not play as written, and
+// std::runtime_error for a score without an order list.
 s3m::Module Arrange(const Score& score, const std::vector<SynthSample>& samples);
 
 // The worst tuning error, in cents, a note may have and still be written.

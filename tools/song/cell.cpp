@@ -114,7 +114,8 @@ std::vector<int> ParseRows(std::string_view spec, int rows) {
     std::string_view range = item.substr(0, slash);
     size_t dash = range.find('-');
     std::optional<int> first = ParseNumber(range.substr(0, dash));
-    std::optional<int> last = dash == std::string_view::npos ? first : ParseNumber(range.substr(dash + 1));
+    std::optional<int> last =
+        dash == std::string_view::npos ? first : ParseNumber(range.substr(dash + 1));
     if (!first || !last || !step || *step == 0 || *last < *first) throw bad();
     if (*last >= rows)
       throw std::invalid_argument("row " + std::to_string(*last) + " is past the last row " +

@@ -26,7 +26,8 @@ uint16_t FrequencyControl(uint8_t note, uint32_t c2_speed, int active_voices) {
   int32_t rate = static_cast<int32_t>(static_cast<uint32_t>(step) * c2_speed) / 8363;
   int32_t playback = PlaybackRate(active_voices);
   uint32_t control = (static_cast<uint32_t>(rate) << 9) + static_cast<uint32_t>(playback >> 1);
-  return static_cast<uint16_t>((static_cast<int32_t>(control) / playback) << 1);
+  return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(control) / playback)
+                               << 1);
 }
 
 double TuningError(uint8_t note, uint32_t c2_speed, int active_voices) {

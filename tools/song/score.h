@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace song {
@@ -38,10 +39,10 @@ constexpr int kNoteOff = -1;
 // One cell of the grid. Absent parts are not stored; when cells meet on one
 // row and channel, the parts of the later one replace those of the earlier.
 struct Cell {
-  std::optional<int> Note;        // semitones from C-0, or kNoteOff
-  std::optional<int> Instrument;  // index into Score::Instruments
-  std::optional<uint8_t> Volume;  // 0..64
-  std::optional<uint8_t> Command; // 1..26 for A..Z
+  std::optional<int> Note;         // semitones from C-0, or kNoteOff
+  std::optional<int> Instrument;   // index into Score::Instruments
+  std::optional<uint8_t> Volume;   // 0..64
+  std::optional<uint8_t> Command;  // 1..26 for A..Z
   uint8_t Info = 0;
 
   bool Empty() const { return !Note && !Instrument && !Volume && !Command; }
@@ -74,13 +75,14 @@ struct Track {
 };
 
 // A track laid on a channel: repeated from row From through row To,
-// transposed by Transpose semitones.
+// transposed by Transpose semitones, its notes at Volume where one is given.
 struct Placement {
   int Channel = 0;
   int Track = 0;
   int Transpose = 0;
   int From = 0;
   std::optional<int> To;  // default: the pattern's last row
+  std::optional<uint8_t> Volume;
 };
 
 struct GridEvent {
@@ -103,11 +105,11 @@ struct PatternDef {
   Place At;
 };
 
-// One order position: a pattern, with events laid over it for this position
-// only (a tempo change, say).
+// One order position: a pattern, with items laid over it for this position
+// only (a tempo change, the lead's phrase).
 struct OrderEntry {
   int Pattern = 0;
-  std::vector<GridEvent> Overlays;
+  std::vector<PatternItem> Overlays;
   Place At;
 };
 

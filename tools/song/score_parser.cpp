@@ -1,5 +1,6 @@
 // Reads the score's line format. Every line is a directive, a line inside a
-// block (track, pattern, section) or a comment (# to the end of the line).
+// block (track, pattern, section) or a comment (from a # that begins a word
+// to the end of the line).
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,14 @@ Tokens Split(std::string_view line) {
     at = end;
   }
   return tokens;
+}
+
+// A comment starts with a # that begins a word; the # of a sharp (F#4) is none.
+std::string_view WithoutComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+      return line.substr(0, i);
+  return line;
 }
 
 bool IsName(std::string_view token) {
@@ -52,9 +61,10 @@ class Parser {
       std::string_view line = rest.substr(0, newline);
       rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
       ++place_.Line;
-      Line(line.substr(0, line.find('#')));
+      Line(WithoutComment(line));
     }
-    if (block_ != Block::kNone) Fail("the " + BlockName() + " that starts here has no 'end'", open_);
+    if (block_ != Block::kNone)
+      Fail("the " + BlockName() + " that starts here has no 'end'", open_);
   }
 
  private:
@@ -67,10 +77,14 @@ class Parser {
 
   std::string BlockName() const {
     switch (block_) {
-      case Block::kTrack: return "track";
-      case Block::kPattern: return "pattern";
-      case Block::kSection: return "section";
-      case Block::kNone: break;
+      case Block::kTrack:
+        return "track";
+      case Block::kPattern:
+        return "pattern";
+      case Block::kSection:
+        return "section";
+      case Block::kNone:
+        break;
     }
     return "block";
   }
@@ -85,10 +99,18 @@ class Parser {
     }
     try {
       switch (block_) {
-        case Block::kNone: Directive(tokens); break;
-        case Block::kTrack: TrackLine(tokens); break;
-        case Block::kPattern: PatternLine(tokens); break;
-        case Block::kSection: SectionLine(tokens); break;
+        case Block::kNone:
+          Directive(tokens);
+          break;
+        case Block::kTrack:
+          TrackLine(tokens);
+          break;
+        case Block::kPattern:
+          PatternLine(tokens);
+          break;
+        case Block::kSection:
+          SectionLine(tokens);
+          break;
       }
     } catch (const std::invalid_argument& error) {
       Fail(error.what());
@@ -116,8 +138,7 @@ class Parser {
 
   void StartValue(const Tokens& t) {
     std::optional<int> value = t.size() == 2 ? ParseNumber(t[1]) : std::nullopt;
-    if (!value || *value > 255)
-      Fail("'" + std::string(t[0]) + "' needs one number from 0 to 255");
+    if (!value || *value > 255) Fail("'" + std::string(t[0]) + "' needs one number from 0 to 255");
     (t[0] == "speed" ? score_.Speed : score_.Tempo) = static_cast<uint8_t>(*value);
   }
 
@@ -169,7 +190,8 @@ class Parser {
   }
 
   void TrackStart(const Tokens& t) {
-    if (t.size() != 3 && t.size() != 4) Fail("'track' needs a name, its rows and optionally an instrument");
+    if (t.size() != 3 && t.size() != 4)
+      Fail("'track' needs a name, its rows and optionally an instrument");
     Track track;
     track.Name = NewName(t[1], FindByName(score_.Tracks, t[1]).has_value());
     track.Rows = RowCount(t[2]);
@@ -223,9 +245,8 @@ class Parser {
     Cell cell = ParseCell(tokens, [this](std::string_view name) {
       return IsName(name) ? std::optional<int>(InstrumentNamed(name)) : std::nullopt;
     });
-    if (!cell.Instrument) cell.Instrument = default_instrument_;
-    if (cell.Note && *cell.Note != kNoteOff && !cell.Instrument)
-      Fail("the note " + PitchName(*cell.Note) + " names no instrument");
+    if (!cell.Instrument && cell.Note && *cell.Note != kNoteOff)
+      cell.Instrument = default_instrument_;
     return cell;
   }
 
@@ -247,17 +268,23 @@ class Parser {
     return events;
   }
 
-  void PatternLine(const Tokens& t) {
-    PatternDef& pattern = score_.Patterns.back();
+  // An event line or a placement, told apart by the row list's first digit.
+  void ItemsOf(const Tokens& t, int rows, std::vector<PatternItem>& items) const {
+    if (t.empty()) Fail("an empty item between ';'");
     if (t[0][0] >= '0' && t[0][0] <= '9') {
-      for (const GridEvent& event : EventsOf(t, pattern.Rows))
-        pattern.Items.push_back({std::nullopt, event, place_});
+      for (const GridEvent& event : EventsOf(t, rows))
+        items.push_back({std::nullopt, event, place_});
       return;
     }
-    pattern.Items.push_back({LayOf(t, pattern.Rows), std::nullopt, place_});
+    items.push_back({LayOf(t, rows), std::nullopt, place_});
   }
 
-  // "<channel> <track> [+N|-N] [from R] [to R]"
+  void PatternLine(const Tokens& t) {
+    PatternDef& pattern = score_.Patterns.back();
+    ItemsOf(t, pattern.Rows, pattern.Items);
+  }
+
+  // "<channel> <track> [+N|-N] [from R] [to R] [volume N]"
   Placement LayOf(const Tokens& t, int rows) const {
     if (t.size() < 2) Fail("a pattern line is a channel and a track, or an event");
     Placement lay;
@@ -271,17 +298,22 @@ class Parser {
         if (!row || *row >= rows) Fail("'" + std::string(t[i]) + "' needs a row of the pattern");
         (t[i] == "from" ? lay.From : lay.To.emplace()) = *row;
         ++i;
+      } else if (t[i] == "volume" && i + 1 < t.size()) {
+        std::optional<int> volume = ParseNumber(t[++i]);
+        if (!volume || *volume > 64) Fail("'volume' needs a number from 0 to 64");
+        lay.Volume = static_cast<uint8_t>(*volume);
       } else if ((t[i][0] == '+' || t[i][0] == '-') && ParseNumber(t[i].substr(1))) {
         lay.Transpose = *ParseNumber(t[i].substr(1)) * (t[i][0] == '-' ? -1 : 1);
       } else {
-        Fail("'" + std::string(t[i]) + "' is no transposition (+N, -N), 'from R' or 'to R'");
+        Fail("'" + std::string(t[i]) +
+             "' is no transposition (+N, -N), 'from R', 'to R' or 'volume N'");
       }
     }
     if (lay.To && *lay.To < lay.From) Fail("'to' lies before 'from'");
     return lay;
   }
 
-  // "<pattern> [; <rows> <channel> <cell...>]..."
+  // "<pattern> [; <pattern line>]..."
   void SectionLine(const Tokens& t) {
     OrderEntry entry;
     std::optional<int> pattern = FindByName(score_.Patterns, t[0]);
@@ -291,10 +323,9 @@ class Parser {
     int rows = score_.Patterns[*pattern].Rows;
     size_t at = 1;
     while (at < t.size()) {
-      if (t[at] != ";") Fail("events laid over an order position follow a ';'");
+      if (t[at] != ";") Fail("what is laid over an order position follows a ';'");
       size_t end = std::find(t.begin() + at + 1, t.end(), ";") - t.begin();
-      for (const GridEvent& event : EventsOf(Tokens(t.begin() + at + 1, t.begin() + end), rows))
-        entry.Overlays.push_back(event);
+      ItemsOf(Tokens(t.begin() + at + 1, t.begin() + end), rows, entry.Overlays);
       at = end;
     }
     score_.Sections.back().Entries.push_back(entry);

@@ -23,7 +23,9 @@ class Walker {
     out_.OrderReachedAt[0] = 0.0;
     for (uint32_t rows = 1; rows <= kRowLimit; ++rows) {
       now_ = now;
+      uint8_t order = order_;
       int delays = DecodeRow();
+      if (!out_.OrderTempo[order]) out_.OrderTempo[order] = tempo_;
       double duration = Ticks() * (1 + delays) * TickSeconds(tempo_);
       EndOfRow();
       out_.RowsPlayed = rows;
@@ -67,27 +69,50 @@ class Walker {
   std::optional<uint8_t> Apply(uint8_t command, uint8_t info) {
     uint8_t x = info >> 4, y = info & 0x0F;
     switch (command) {
-      case kA: speed_ = info; break;
-      case kB: row_ = 63, order_ = static_cast<uint8_t>(info - 1); break;
-      case kC: row_ = 98, break_row_ = static_cast<uint8_t>(x * 10 + y); break;
-      case kT: tempo_ = info, out_.Tempos.emplace_back(now_, info); break;
+      case kA:
+        speed_ = info;
+        break;
+      case kB:
+        row_ = 63, order_ = static_cast<uint8_t>(info - 1);
+        break;
+      case kC:
+        row_ = 98, break_row_ = static_cast<uint8_t>(x * 10 + y);
+        break;
+      case kT:
+        tempo_ = info, out_.Tempos.emplace_back(now_, info);
+        break;
       case kD:
         if (info != 0 && ((y == 0x0F && x != 0) || (x == 0x0F && y != 0))) return std::nullopt;
         return 4;
-      case kE: case kF: case kJ: case kK: case kL: return command;
-      case kS: return Special(x, y);
-      default: break;
+      case kE:
+      case kF:
+      case kJ:
+      case kK:
+      case kL:
+        return command;
+      case kS:
+        return Special(x, y);
+      default:
+        break;
     }
     return std::nullopt;
   }
 
   std::optional<uint8_t> Special(uint8_t x, uint8_t y) {
     switch (x) {
-      case 0x0B: Loop(y); break;
-      case 0x0C: return 0x70;
-      case 0x0D: if (y != 0 && y < speed_) return 0x71; break;
-      case 0x0E: if (y != 0) return kPatternDelay; break;
-      default: break;
+      case 0x0B:
+        Loop(y);
+        break;
+      case 0x0C:
+        return 0x70;
+      case 0x0D:
+        if (y != 0 && y < speed_) return 0x71;
+        break;
+      case 0x0E:
+        if (y != 0) return kPatternDelay;
+        break;
+      default:
+        break;
     }
     return std::nullopt;
   }

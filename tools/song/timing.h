@@ -19,6 +19,8 @@ struct SongTiming {
   std::optional<double> EndAt;
   // The first time each order position held.
   std::array<std::optional<double>, 256> OrderReachedAt{};
+  // The tempo once the first row played at each order position is decoded.
+  std::array<std::optional<uint8_t>, 256> OrderTempo{};
   // Every Txx played before the end, with its time.
   std::vector<std::pair<double, uint8_t>> Tempos;
   uint32_t RowsPlayed = 0;

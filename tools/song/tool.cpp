@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "song/arrange.h"
@@ -20,6 +21,7 @@ constexpr const char* kHelp =
     "\n"
     "  -o, --output FILE  the module to write (required)\n"
     "  -q, --quiet        print no summary\n"
+    "      --orders       also print when each order position is reached\n"
     "      --help         show this and exit\n"
     "      --version      show the version and exit\n"
     "  --                 ends the options\n"
@@ -49,16 +51,28 @@ void CheckSamples(const Score& score, const std::vector<SynthSample>& samples, B
 }
 
 void Summarise(const std::string& output, const BuiltSong& song, std::ostream& out) {
-  out << output << ": " << song.View.Orders.size() - 1 << " orders, "
-      << song.View.Patterns.size() << " patterns, " << song.View.ChannelCount()
-      << " channels, " << song.View.Instruments.size() << " instruments in "
-      << song.CardBytes << " bytes of card memory; ";
+  out << output << ": " << song.View.Orders.size() - 1 << " orders, " << song.View.Patterns.size()
+      << " patterns, " << song.View.ChannelCount() << " channels, " << song.View.Instruments.size()
+      << " instruments in " << song.CardBytes << " bytes of card memory; ";
   const std::optional<double>& last = song.Timing.OrderReachedAt[63];
   if (last) out << "order 63 at " << Clock(*last) << ", ";
   if (song.Timing.EndAt)
     out << "order 63 row 12 at " << Clock(*song.Timing.EndAt) << "\n";
   else
     out << "never reaches order 63 row 12\n";
+}
+
+// One line per order position: when it is first reached and its tempo.
+void ListOrders(const BuiltSong& song, std::ostream& out) {
+  for (size_t order = 0; order < song.Timing.OrderReachedAt.size(); ++order) {
+    const std::optional<double>& at = song.Timing.OrderReachedAt[order];
+    if (!at) continue;
+    int tempo = song.Timing.OrderTempo[order].value_or(0);
+    char line[64];
+    std::snprintf(line, sizeof line, "order %3zu  pattern %3u  %s  tempo %d\n", order,
+                  song.View.Orders[order], Clock(*at).c_str(), tempo);
+    out << line;
+  }
 }
 
 }  // namespace
@@ -86,43 +100,69 @@ std::vector<ScoreText> ReadScoreFiles(const std::vector<std::string>& paths) {
   return texts;
 }
 
-int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string output;
-  std::vector<std::string> scores;
-  bool quiet = false, options = true;
+namespace {
+
+struct Options {
+  std::string Output;
+  std::vector<std::string> Scores;
+  bool Quiet = false;
+  bool Orders = false;
+};
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << "quarrytone-song: " << message << " (try --help)\n";
+  return kUsageError;
+}
+
+// Fills `options`; returns an exit status when the run ends here (help,
+// version, bad usage).
+std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& options,
+                                std::ostream& out, std::ostream& err) {
+  bool more_options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--help") {
-      out << kHelp;
-      return 0;
-    } else if (options && arg == "--version") {
-      out << "quarrytone-song " << QUARRYTONE_VERSION << "\n";
-      return 0;
-    } else if (options && (arg == "-q" || arg == "--quiet")) {
-      quiet = true;
-    } else if (options && (arg == "-o" || arg == "--output")) {
-      if (++i == args.size()) return err << "quarrytone-song: " << arg << " needs a file\n", kUsageError;
-      output = args[i];
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      err << "quarrytone-song: unknown option " << arg << " (try --help)\n";
-      return kUsageError;
+    bool option = more_options && arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      options.Scores.push_back(arg);
+    } else if (arg == "--") {
+      more_options = false;
+    } else if (arg == "--help") {
+      return out << kHelp, 0;
+    } else if (arg == "--version") {
+      return out << "quarrytone-song " << QUARRYTONE_VERSION << "\n", 0;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.Quiet = true;
+    } else if (arg == "--orders") {
+      options.Orders = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (++i == args.size()) return UsageError(err, arg + " needs a file");
+      options.Output = args[i];
     } else {
-      scores.push_back(arg);
+      return UsageError(err, "unknown option " + arg);
     }
   }
-  if (output.empty() || scores.empty()) {
-    err << "quarrytone-song: needs -o OUTPUT and at least one score file (try --help)\n";
-    return kUsageError;
-  }
+  if (options.Output.empty() || options.Scores.empty())
+    return UsageError(err, "needs -o OUTPUT and at least one score file");
+  return std::nullopt;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  if (std::optional<int> status = ParseOptions(args, options, out, err)) return *status;
   try {
-    BuiltSong song = BuildSong(ReadScoreFiles(scores));
-    std::ofstream file(output, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(song.Bytes.data()),
-               static_cast<std::streamsize>(song.Bytes.size()));
-    if (!file.flush()) throw std::runtime_error("cannot write " + output);
-    if (!quiet) Summarise(output, song, out);
+    BuiltSong song = BuildSong(ReadScoreFiles(options.Scores));
+    WriteFile(options.Output, song.Bytes);
+    if (!options.Quiet) Summarise(options.Output, song, out);
+    if (options.Orders) ListOrders(song, out);
   } catch (const std::exception& error) {
     err << "quarrytone-song: " << error.what() << "\n";
     return kFailure;

@@ -25,9 +25,10 @@ void ConsoleWriter::Console(std::string_view utf8) {
   std::fflush(out_);
 }
 
-void ConsoleWriter::Finish() {
-  if (!held_cr_) return;
-  std::fputc('\r', out_);
-  std::fflush(out_);
-  held_cr_ = false;
+bool ConsoleWriter::Finish() {
+  if (held_cr_) {
+    std::fputc('\r', out_);
+    held_cr_ = false;
+  }
+  return std::fflush(out_) == 0 && !std::ferror(out_);
 }

@@ -17,8 +17,9 @@ class ConsoleWriter : public HostHooks {
   ConsoleWriter& operator=(const ConsoleWriter&) = delete;
 
   void Console(std::string_view utf8) override;
-  // Writes a CR still held back at the end of the text.
-  void Finish();
+  // Writes a CR still held back at the end of the text; returns false when
+  // any of the text could not be written.
+  bool Finish();
 
  private:
   std::FILE* out_;

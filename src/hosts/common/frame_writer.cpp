@@ -28,10 +28,11 @@ std::string FrameWriter::Open(const std::filesystem::path& folder) {
 
 // The machine says whether a frame changed; a frame that is flagged but shows
 // the same pixels as the last one written (a palette write of equal colours,
-// say) is not written again either.
+// say) is not written again either. A new size is always a change.
 void FrameWriter::Frame(const VgaFrame& frame) {
   if (!worker_.joinable()) return;
-  if (have_last_ && (!frame.Changed || SameAsLastKept(frame))) return;
+  const bool same_size = frame.Width == last_width_ && frame.Height == last_height_;
+  if (have_last_ && same_size && (!frame.Changed || SameAsLastKept(frame))) return;
   Keep(frame);
   std::unique_lock lock(mutex_);
   queue_changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
@@ -58,8 +59,7 @@ std::string FrameWriter::Finish() {
 }
 
 bool FrameWriter::SameAsLastKept(const VgaFrame& frame) const {
-  return frame.Width == last_width_ && frame.Height == last_height_ &&
-         std::equal(last_pixels_.begin(), last_pixels_.end(), frame.Pixels);
+  return std::equal(last_pixels_.begin(), last_pixels_.end(), frame.Pixels);
 }
 
 void FrameWriter::Keep(const VgaFrame& frame) {
@@ -80,8 +80,8 @@ void FrameWriter::Work() {
     bool failed = !error_.empty();
     lock.unlock();
     std::string error;
-    if (!failed) error = WritePng(folder_ / FileName(job.Number), job.Width, job.Height,
-                                  job.Pixels.data());
+    if (!failed)
+      error = WritePng(folder_ / FileName(job.Number), job.Width, job.Height, job.Pixels.data());
     lock.lock();
     if (error_.empty()) error_ = std::move(error);
     spare_.push_back(std::move(job.Pixels));

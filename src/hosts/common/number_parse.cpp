@@ -23,7 +23,7 @@ std::optional<uint64_t> ParseDigits(std::string_view text, uint64_t base, uint64
 }
 
 constexpr Time kLongestRun = 100LL * 24 * 3600 * kSecond;  // near the end of the clock
-constexpr int kFractionDigits = 12;  // picoseconds
+constexpr int kFractionDigits = 12;                        // picoseconds
 
 }  // namespace
 

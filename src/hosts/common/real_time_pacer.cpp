@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-RealTimePacer::RealTimePacer(WallClock& clock, InputWaiter* input)
-    : clock_(clock), input_(input) {}
+RealTimePacer::RealTimePacer(WallClock& clock, InputWaiter* input) : clock_(clock), input_(input) {}
 
 void RealTimePacer::Pace(Time now) {
   Anchor(now);

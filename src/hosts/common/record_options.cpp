@@ -20,7 +20,7 @@ std::string BadNumber(std::string_view value, std::string_view kind) {
 }
 
 std::string ApplyPath(std::optional<std::filesystem::path>& slot, std::string_view value) {
-  if (value.empty()) return "the file name is empty";
+  if (value.empty()) return "the name is empty";
   slot = std::filesystem::path(value);
   return {};
 }
@@ -135,8 +135,7 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return BadUsage(std::string(name) + " needs a value (" + std::string(spec->ValueName) +
-                      ")");
+      return BadUsage(std::string(name) + " needs a value (" + std::string(spec->ValueName) + ")");
     }
     if (std::string error = spec->Apply(value, line); !error.empty()) {
       return BadUsage(std::string(name) + ": " + error);

@@ -34,8 +34,8 @@ class RecordOutputs {
   }
 
   void AddTo(HookFanOut& hooks) {
-    for (HostHooks* h : std::initializer_list<HostHooks*>{wav_.get(), frames_.get(),
-                                                          trace_.get(), video_.get()}) {
+    for (HostHooks* h :
+         std::initializer_list<HostHooks*>{wav_.get(), frames_.get(), trace_.get(), video_.get()}) {
       if (h != nullptr) hooks.Add(h);
     }
   }
@@ -81,8 +81,8 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   Machine machine(options.Machine, &hooks);
   for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
   RunResult result = machine.Run(program);
-  console.Finish();
   std::vector<std::string> failures = outputs.Finish();
+  if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   for (const std::string& failure : failures) Report(err, failure);
   return failures.empty() ? result.ExitCode : exit_codes::kWriteFailed;
 }

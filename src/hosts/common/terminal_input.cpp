@@ -41,7 +41,7 @@ void OnDeadlySignal(int signal_number) {
 void OnContinue(int);
 
 void InstallHandler(int signal_number, void (*handler)(int), struct sigaction* previous) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;

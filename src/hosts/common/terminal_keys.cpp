@@ -45,10 +45,10 @@ uint16_t SequenceKey(std::string_view body) {
     uint8_t Scan;
   };
   static constexpr Entry kSequences[] = {
-      {"[A", 0x48}, {"[B", 0x50}, {"[C", 0x4D}, {"[D", 0x4B}, {"[H", 0x47},  {"[F", 0x4F},
-      {"OA", 0x48}, {"OB", 0x50}, {"OC", 0x4D}, {"OD", 0x4B}, {"OH", 0x47},  {"OF", 0x4F},
+      {"[A", 0x48},  {"[B", 0x50},  {"[C", 0x4D},  {"[D", 0x4B},  {"[H", 0x47},  {"[F", 0x4F},
+      {"OA", 0x48},  {"OB", 0x50},  {"OC", 0x4D},  {"OD", 0x4B},  {"OH", 0x47},  {"OF", 0x4F},
       {"[1~", 0x47}, {"[2~", 0x52}, {"[3~", 0x53}, {"[4~", 0x4F}, {"[5~", 0x49}, {"[6~", 0x51},
-      {"OP", 0x3B}, {"OQ", 0x3C}, {"OR", 0x3D}, {"OS", 0x3E}};
+      {"OP", 0x3B},  {"OQ", 0x3C},  {"OR", 0x3D},  {"OS", 0x3E}};
   for (const Entry& entry : kSequences) {
     if (entry.Body == body) return Key(entry.Scan, 0);
   }
@@ -78,8 +78,8 @@ std::vector<uint16_t> DecodeTerminalKeys(std::string_view bytes) {
         continue;
       }
     }
-    if (byte == '\n') byte = '\r';         // the terminal turns Enter into LF
-    if (byte == 0x7F) byte = '\b';         // Backspace sends DEL
+    if (byte == '\n') byte = '\r';  // the terminal turns Enter into LF
+    if (byte == 0x7F) byte = '\b';  // Backspace sends DEL
     if (byte >= 0x80 || kScanCodes[byte] == 0) continue;
     keys.push_back(Key(kScanCodes[byte], byte));
   }

@@ -42,9 +42,15 @@ char* PutLine(char* out, const PortAccess& access) {
   *out++ = static_cast<char>('0' + fraction / 10 % 10);
   *out++ = static_cast<char>('0' + fraction % 10);
   switch (access.Kind) {
-    case PortAccessKind::kIn: out = PutText(out, " in "); break;
-    case PortAccessKind::kOut: out = PutText(out, " out "); break;
-    case PortAccessKind::kOut16: out = PutText(out, " out16 "); break;
+    case PortAccessKind::kIn:
+      out = PutText(out, " in ");
+      break;
+    case PortAccessKind::kOut:
+      out = PutText(out, " out ");
+      break;
+    case PortAccessKind::kOut16:
+      out = PutText(out, " out16 ");
+      break;
   }
   out = PutHex(out, access.Port, 1);
   *out++ = ' ';

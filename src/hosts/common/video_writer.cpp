@@ -3,11 +3,15 @@
 #include <signal.h>
 
 #include <bit>
+#include <cstring>
 
 namespace {
 
 constexpr int kVideoPipe = 0;
 constexpr int kSoundPipe = 1;
+// Frames the run may be ahead of ffmpeg (about 10 MB): enough for ffmpeg to
+// open both inputs before it reads them side by side.
+constexpr size_t kFramesAhead = 8;
 // The mode 13h frame clock, 25.175 MHz / (800 x 449), as an exact fraction.
 constexpr const char* kFrameRate = "125875/1796";
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
@@ -21,17 +25,22 @@ VideoWriter::~VideoWriter() { Finish(); }
 std::vector<std::string> VideoWriter::EncoderArguments(const std::filesystem::path& file,
                                                        bool with_sound) {
   std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-      "-f", "rawvideo", "-pix_fmt", kPixelFormat,
-      "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-      "-framerate", kFrameRate, "-thread_queue_size", "512", "-i", "pipe:3"};
+      "ffmpeg",     "-hide_banner", "-loglevel",
+      "error",      "-nostdin",     "-y",
+      "-f",         "rawvideo",     "-pix_fmt",
+      kPixelFormat, "-video_size",  std::to_string(kWidth) + "x" + std::to_string(kHeight),
+      "-framerate", kFrameRate,     "-i",
+      "pipe:3"};
   if (with_sound) {
-    for (const char* arg : {"-f", kSampleFormat, "-ar", "48000", "-ac", "2",
-                            "-thread_queue_size", "512", "-i", "pipe:4"}) {
+    for (const char* arg : {"-f", kSampleFormat, "-ar", "48000", "-ac", "2", "-probesize", "32",
+                            "-analyzeduration", "0", "-i", "pipe:4"}) {
       args.emplace_back(arg);
     }
   }
-  for (const char* arg : {"-aspect", "4:3", "-pix_fmt", "yuv420p"}) args.emplace_back(arg);
+  // The preset speeds up x264 (the usual encoder); other encoders ignore it.
+  for (const char* arg : {"-aspect", "4:3", "-pix_fmt", "yuv420p", "-preset", "veryfast"}) {
+    args.emplace_back(arg);
+  }
   // A relative name gets "./" so that one starting with '-' is not an option.
   args.push_back((file.is_relative() ? std::filesystem::path(".") / file : file).string());
   return args;
@@ -39,61 +48,56 @@ std::vector<std::string> VideoWriter::EncoderArguments(const std::filesystem::pa
 
 std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound) {
   file_ = file;
-  with_sound_ = with_sound;
   // A write to ffmpeg after it has failed must report, not kill the recorder.
   signal(SIGPIPE, SIG_IGN);
   if (std::string error = encoder_.Start(EncoderArguments(file, with_sound), with_sound ? 2 : 1);
       !error.empty()) {
     return error;
   }
-  started_ = true;
-  if (with_sound) sound_thread_ = std::thread([this] { SendSound(); });
+  video_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kVideoPipe), kFramesAhead);
+  if (with_sound) sound_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kSoundPipe), 0);
   return {};
 }
 
 void VideoWriter::Frame(const VgaFrame& frame) {
-  if (!started_ || frame.Number < frames_written_) return;
+  if (!video_ || frame.Number < frames_sent_) return;
   if (!have_picture_) {
     Draw(frame);
-    WriteCanvas(frame.Number + 1);  // from the clock's frame 0
+    SendCanvas(frame.Number + 1);  // from the clock's frame 0
     return;
   }
-  WriteCanvas(frame.Number - frames_written_);  // frames the machine skipped
+  SendCanvas(frame.Number - frames_sent_);  // frames the machine skipped
   if (frame.Changed) Draw(frame);
-  WriteCanvas(1);
+  SendCanvas(1);
 }
 
 void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
-  if (!started_ || !with_sound_) return;
+  if (!sound_) return;
   converted_.clear();
   converter_.Convert(stereo, frames, frames_per_second, converted_);
   if (converted_.empty()) return;
-  std::lock_guard lock(mutex_);
-  sound_queue_.push_back(converted_);
-  sound_waiting_.notify_one();
+  std::vector<uint8_t> bytes = sound_->TakeBuffer();
+  bytes.resize(converted_.size() * sizeof(int16_t));
+  std::memcpy(bytes.data(), converted_.data(), bytes.size());
+  sound_->Send(std::move(bytes));
 }
 
 std::string VideoWriter::Finish() {
-  if (!started_) return video_error_;
-  started_ = false;
+  if (!video_) return error_;
+  const bool video_sent = video_->Close();
   encoder_.ClosePipe(kVideoPipe);
-  if (sound_thread_.joinable()) {
-    {
-      std::lock_guard lock(mutex_);
-      sound_closing_ = true;
-    }
-    sound_waiting_.notify_one();
-    sound_thread_.join();
-  }
-  int status = encoder_.Wait();
+  const bool sound_sent = !sound_ || sound_->Close();
+  encoder_.ClosePipe(kSoundPipe);
+  const int status = encoder_.Wait();
+  video_.reset();
+  sound_.reset();
   if (status != 0) {
-    video_error_ = "ffmpeg failed writing " + file_.string() +
-                   (status < 0 ? " (it was killed)"
-                               : " (exit status " + std::to_string(status) + ")");
-  } else if (video_error_.empty()) {
-    video_error_ = sound_error_;
+    error_ = "ffmpeg failed writing " + file_.string() +
+             (status < 0 ? " (it was killed)" : " (exit status " + std::to_string(status) + ")");
+  } else if (!video_sent || !sound_sent) {
+    error_ = "ffmpeg stopped reading before the end of " + file_.string();
   }
-  return video_error_;
+  return error_;
 }
 
 void VideoWriter::Draw(const VgaFrame& frame) {
@@ -106,31 +110,13 @@ void VideoWriter::Draw(const VgaFrame& frame) {
   }
 }
 
-void VideoWriter::WriteCanvas(uint64_t times) {
+void VideoWriter::SendCanvas(uint64_t times) {
+  const size_t size = canvas_.size() * sizeof(uint32_t);
   for (; times > 0; --times) {
-    ++frames_written_;
-    if (!video_error_.empty()) continue;
-    if (!WriteAll(encoder_.Pipe(kVideoPipe), canvas_.data(), canvas_.size() * 4)) {
-      video_error_ = "ffmpeg stopped taking the video for " + file_.string();
-    }
+    ++frames_sent_;
+    std::vector<uint8_t> bytes = video_->TakeBuffer();
+    bytes.resize(size);
+    std::memcpy(bytes.data(), canvas_.data(), size);
+    video_->Send(std::move(bytes));
   }
-}
-
-void VideoWriter::SendSound() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    sound_waiting_.wait(lock, [this] { return sound_closing_ || !sound_queue_.empty(); });
-    if (sound_queue_.empty()) break;
-    std::vector<int16_t> chunk = std::move(sound_queue_.front());
-    sound_queue_.pop_front();
-    lock.unlock();
-    bool sent = WriteAll(encoder_.Pipe(kSoundPipe), chunk.data(), chunk.size() * 2);
-    lock.lock();
-    if (!sent && sound_error_.empty()) {
-      sound_error_ = "ffmpeg stopped taking the sound for " + file_.string();
-    }
-    if (!sent) sound_queue_.clear();
-  }
-  lock.unlock();
-  encoder_.ClosePipe(kSoundPipe);
 }

@@ -1,16 +1,14 @@
 // The show as a video with its sound, encoded by ffmpeg as it runs.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hosts/common/child_process.h"
+#include "hosts/common/pipe_feeder.h"
 #include "hosts/common/rate_converter.h"
 #include "machine/host_hooks.h"
 
@@ -18,6 +16,8 @@
 // one repeats the last picture), on a 720x400 canvas shown at 4:3: text frames
 // as they are, 320x200 frames scaled up without smoothing. The sound goes
 // over a second pipe at 48 kHz, converted from the card's rate by duration.
+// Each pipe is fed by a thread of its own: ffmpeg reads its two inputs in its
+// own order, and a run blocked on one pipe could never fill the other.
 class VideoWriter : public HostHooks {
  public:
   static constexpr uint16_t kWidth = 720;
@@ -43,24 +43,16 @@ class VideoWriter : public HostHooks {
 
  private:
   void Draw(const VgaFrame& frame);
-  void WriteCanvas(uint64_t times);
-  void SendSound();
+  void SendCanvas(uint64_t times);
 
   std::filesystem::path file_;
   ChildProcess encoder_;
-  bool started_ = false;
-  bool with_sound_ = false;
+  std::unique_ptr<PipeFeeder> video_;
+  std::unique_ptr<PipeFeeder> sound_;
   std::vector<uint32_t> canvas_ = std::vector<uint32_t>(size_t{kWidth} * kHeight);
-  uint64_t frames_written_ = 0;  // video frames so far: the next one's number
+  uint64_t frames_sent_ = 0;  // video frames so far: the next one's number
   bool have_picture_ = false;
-  std::string video_error_;  // the main thread's own
-
   RateConverter converter_{kAudioRate};
   std::vector<int16_t> converted_;
-  std::mutex mutex_;  // guards what follows, shared with the sound thread
-  std::condition_variable sound_waiting_;
-  std::deque<std::vector<int16_t>> sound_queue_;
-  bool sound_closing_ = false;
-  std::string sound_error_;
-  std::thread sound_thread_;
+  std::string error_;
 };

@@ -42,7 +42,7 @@ class WavWriter : public HostHooks {
   void Fail(const std::string& what);
 
   std::filesystem::path path_;
-  int fd_ = -1;                // the created file until libsndfile takes it
+  int fd_ = -1;  // the created file until libsndfile takes it
   SNDFILE* sound_ = nullptr;
   RateConverter converter_{0};
   double last_rate_ = 44100;

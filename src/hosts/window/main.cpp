@@ -20,8 +20,8 @@ int main() {
   TerminalMode terminal(STDIN_FILENO);
   std::unique_ptr<TerminalKeyReader> keys;
   if (terminal.Active()) {
-    keys = std::make_unique<TerminalKeyReader>(STDIN_FILENO,
-                                               [&machine](uint16_t key) { machine->PressKey(key); });
+    keys = std::make_unique<TerminalKeyReader>(
+        STDIN_FILENO, [&machine](uint16_t key) { machine->PressKey(key); });
   }
   SteadyWallClock clock;
   RealTimePacer pacer(clock, keys.get());

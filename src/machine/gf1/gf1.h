@@ -27,7 +27,7 @@ class Gf1 : public IoDevice {
   // Renders every frame up to `now` and hands it to the host. Port accesses
   // render too, but may hold their frames back until the next CatchUp.
   void CatchUp(Time now);
-  double FramesPerSecond() const;  // 617,400 / active voices
+  double FramesPerSecond() const;   // 617,400 / active voices
   uint64_t FramesRendered() const;  // since power-on
 
   // Inspection for tests and tools; none of these advance the card.

@@ -27,13 +27,13 @@ struct Gf1::State {
   uint8_t mix_control = gf1::kMixPowerOn;
 
   uint64_t frames_rendered = 0;
-  uint32_t frame_counter = 0;  // the chip's own count, drives slow ramps
+  uint32_t frame_counter = 0;    // the chip's own count, drives slow ramps
   std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
 
   uint8_t voice_select = 0;
   uint8_t register_select = 0;
-  uint8_t data_low = 0;      // low byte of a 16-bit register write
-  uint16_t read_latch = 0;   // taken when the register select asks for a read
+  uint8_t data_low = 0;     // low byte of a 16-bit register write
+  uint16_t read_latch = 0;  // taken when the register select asks for a read
   uint32_t memory_address = 0;
 
   bool Running() const { return (reset & gf1::kResetRun) != 0; }

@@ -19,8 +19,8 @@ uint64_t FrameClock::FramesDue(Time now) const {
 void FrameClock::SetVoices(int voices, Time now) {
   if (voices == voices_) return;
   const uint64_t frames = FramesDue(now);
-  Ticks into_frame = TicksAt(now) - anchor_ticks_ -
-                     static_cast<Ticks>(frames - anchor_frames_) * FramePeriod();
+  Ticks into_frame =
+      TicksAt(now) - anchor_ticks_ - static_cast<Ticks>(frames - anchor_frames_) * FramePeriod();
   if (into_frame < 0) into_frame = 0;
   // The same fraction of a frame, measured in the new frame length.
   const Ticks carried = into_frame * voices / voices_;

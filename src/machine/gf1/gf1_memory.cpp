@@ -5,8 +5,7 @@
 namespace gf1 {
 
 CardMemory::CardMemory(uint32_t kib)
-    : bytes_(kAddressSpace, kOpenBus),
-      fitted_(std::clamp<uint32_t>(kib / 256, 1, 4) * kBankBytes) {
+    : bytes_(kAddressSpace, kOpenBus), fitted_(std::clamp<uint32_t>(kib / 256, 1, 4) * kBankBytes) {
   std::fill(bytes_.begin(), bytes_.begin() + fitted_, 0);
 }
 

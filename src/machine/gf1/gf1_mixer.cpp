@@ -11,8 +11,8 @@ namespace {
 
 // Pan attenuation T[p] in 12-bit volume steps; T[15] mutes the side.
 constexpr int kPanMute = -1;
-constexpr std::array<int, 16> kPanAttenuation = {
-    0, 32, 64, 96, 128, 144, 192, 224, 256, 336, 400, 480, 608, 736, 1024, kPanMute};
+constexpr std::array<int, 16> kPanAttenuation = {0,   32,  64,  96,  128, 144, 192,  224,
+                                                 256, 336, 400, 480, 608, 736, 1024, kPanMute};
 
 constexpr int kExponentShift = 8;
 constexpr int kMantissaMask = 0xFF;
@@ -36,6 +36,11 @@ uint32_t WordAddress(uint32_t address) {
 int32_t WordAt(const uint8_t* memory, uint32_t address) {
   const uint32_t byte = WordAddress(address);
   return static_cast<int16_t>(memory[byte] | memory[(byte + 1) & kAddressMask] << 8);
+}
+
+void AddFrame(int32_t* frame, int32_t sample, const VoiceGains& gains) {
+  frame[0] += (sample * gains.Left.Multiplier) >> gains.Left.Shift;
+  frame[1] += (sample * gains.Right.Multiplier) >> gains.Right.Shift;
 }
 
 bool RampDue(const Voice& voice, uint32_t phase, uint32_t frame) {
@@ -83,12 +88,10 @@ void MixQuietFrames(Voice& voice, const uint8_t* memory, const VoiceGains& gains
     }
     return;
   }
-  const int32_t step = (voice.Control & kDirectionDown) ? -(voice.Frequency >> 1)
-                                                        : voice.Frequency >> 1;
+  const int32_t step =
+      (voice.Control & kDirectionDown) ? -(voice.Frequency >> 1) : voice.Frequency >> 1;
   for (int i = 0; i < frames; ++i) {
-    const int32_t sample = InterpolatedSample(voice, memory);
-    mix[2 * i] += (sample * gains.Left.Multiplier) >> gains.Left.Shift;
-    mix[2 * i + 1] += (sample * gains.Right.Multiplier) >> gains.Right.Shift;
+    AddFrame(mix + 2 * i, InterpolatedSample(voice, memory), gains);
     voice.Position = static_cast<uint32_t>(static_cast<int32_t>(voice.Position) + step);
   }
 }
@@ -113,23 +116,23 @@ int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
   return a * (256 - weight) + b * weight;
 }
 
-void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter,
-              int frames, int32_t* mix) {
+void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
+              int32_t* mix) {
   // A local copy keeps the state in registers: the sums could alias it.
   Voice local = voice;
   const uint32_t phase = ~static_cast<uint32_t>(index);
   VoiceGains gains = GainsOf(local.Volume, local.Pan);
   int i = 0;
   while (i < frames) {
-    const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
-    const int quiet = std::min(frames - i, QuietFrames(local, phase, frame));
+    const int quiet =
+        std::min(frames - i, QuietFrames(local, phase, frame_counter + static_cast<uint32_t>(i)));
     MixQuietFrames(local, memory, gains, quiet, mix + 2 * i);
     i += quiet;
     if (i == frames) break;
-    const int32_t sample = InterpolatedSample(local, memory);
-    mix[2 * i] += (sample * gains.Left.Multiplier) >> gains.Left.Shift;
-    mix[2 * i + 1] += (sample * gains.Right.Multiplier) >> gains.Right.Shift;
-    StepVoice(local, phase, frame_counter + static_cast<uint32_t>(i), gains);
+    // A frame in which a ramp steps or the wave meets a bound.
+    const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
+    AddFrame(mix + 2 * i, InterpolatedSample(local, memory), gains);
+    StepVoice(local, phase, frame, gains);
     ++i;
   }
   voice = local;

@@ -32,8 +32,8 @@ int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory);
 // the voice on. `frame_counter` is the chip's global frame count at the
 // first of them; the voice's slow ramps update when its low bits match the
 // voice's inverted number.
-void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter,
-              int frames, int32_t* mix);
+void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
+              int32_t* mix);
 
 // Moves a voice on without output (the DAC is off but the chip runs).
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);

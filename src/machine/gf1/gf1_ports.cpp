@@ -29,11 +29,16 @@ void Gf1::State::SelectRegister(uint8_t value) {
 uint16_t Gf1::State::ReadRegister(uint8_t reg) const {
   if (IsVoiceRegister(reg)) return voices[voice_select].Read(reg);
   switch (reg) {
-    case kActiveVoicesReg: return kActiveVoicesReadBits | active_voices_register;
-    case kMemoryAddressLowReg: return static_cast<uint16_t>(memory_address);
-    case kMemoryAddressHighReg: return static_cast<uint16_t>(memory_address >> 16);
-    case kResetReg: return reset;
-    default: return 0xFF;
+    case kActiveVoicesReg:
+      return kActiveVoicesReadBits | active_voices_register;
+    case kMemoryAddressLowReg:
+      return static_cast<uint16_t>(memory_address);
+    case kMemoryAddressHighReg:
+      return static_cast<uint16_t>(memory_address >> 16);
+    case kResetReg:
+      return reset;
+    default:
+      return 0xFF;
   }
 }
 
@@ -43,14 +48,21 @@ void Gf1::State::WriteRegister(uint8_t reg, uint16_t value, Time now) {
     return;
   }
   switch (reg) {
-    case kActiveVoicesReg: WriteActiveVoices(static_cast<uint8_t>(value), now); break;
-    case kMemoryAddressLowReg: memory_address = (memory_address & ~0xFFFFu) | value; break;
-    case kMemoryAddressHighReg:
-      memory_address = (memory_address & 0xFFFFu) |
-                       static_cast<uint32_t>(value & kMemoryAddressHighMask) << 16;
+    case kActiveVoicesReg:
+      WriteActiveVoices(static_cast<uint8_t>(value), now);
       break;
-    case kResetReg: WriteReset(static_cast<uint8_t>(value)); break;
-    default: break;
+    case kMemoryAddressLowReg:
+      memory_address = (memory_address & ~0xFFFFu) | value;
+      break;
+    case kMemoryAddressHighReg:
+      memory_address =
+          (memory_address & 0xFFFFu) | static_cast<uint32_t>(value & kMemoryAddressHighMask) << 16;
+      break;
+    case kResetReg:
+      WriteReset(static_cast<uint8_t>(value));
+      break;
+    default:
+      break;
   }
 }
 
@@ -76,12 +88,18 @@ uint8_t Gf1::In(uint16_t port, Time now) {
   State& s = *state_;
   s.RenderUpTo(now);
   switch (static_cast<uint16_t>(port - s.base)) {
-    case kVoiceSelectPort: return s.voice_select;
-    case kRegisterSelectPort: return s.register_select;
-    case kDataLowPort: return static_cast<uint8_t>(s.read_latch);
-    case kDataHighPort: return static_cast<uint8_t>(s.read_latch >> 8);
-    case kMemoryPort: return s.memory.Read(s.memory_address);
-    default: return 0xFF;  // mix control is write only; the rest is not built
+    case kVoiceSelectPort:
+      return s.voice_select;
+    case kRegisterSelectPort:
+      return s.register_select;
+    case kDataLowPort:
+      return static_cast<uint8_t>(s.read_latch);
+    case kDataHighPort:
+      return static_cast<uint8_t>(s.read_latch >> 8);
+    case kMemoryPort:
+      return s.memory.Read(s.memory_address);
+    default:
+      return 0xFF;  // mix control is write only; the rest is not built
   }
 }
 
@@ -89,20 +107,31 @@ void Gf1::Out(uint16_t port, uint8_t value, Time now) {
   State& s = *state_;
   s.RenderUpTo(now);
   switch (static_cast<uint16_t>(port - s.base)) {
-    case kMixControlPort: s.mix_control = value; break;
-    case kVoiceSelectPort: s.voice_select = value & kVoiceSelectMask; break;
-    case kRegisterSelectPort: s.SelectRegister(value); break;
-    case kDataLowPort: s.data_low = value; break;
+    case kMixControlPort:
+      s.mix_control = value;
+      break;
+    case kVoiceSelectPort:
+      s.voice_select = value & kVoiceSelectMask;
+      break;
+    case kRegisterSelectPort:
+      s.SelectRegister(value);
+      break;
+    case kDataLowPort:
+      s.data_low = value;
+      break;
     case kDataHighPort: {
       if (s.register_select & kReadRegister) break;
       const uint8_t reg = s.register_select;
-      const uint16_t data = IsSixteenBit(reg) ? static_cast<uint16_t>(s.data_low | value << 8)
-                                              : value;
+      const uint16_t data =
+          IsSixteenBit(reg) ? static_cast<uint16_t>(s.data_low | value << 8) : value;
       s.WriteRegister(reg, data, now);
       break;
     }
-    case kMemoryPort: s.memory.Write(s.memory_address, value); break;
-    default: break;
+    case kMemoryPort:
+      s.memory.Write(s.memory_address, value);
+      break;
+    default:
+      break;
   }
 }
 

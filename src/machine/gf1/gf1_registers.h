@@ -7,11 +7,11 @@
 namespace gf1 {
 
 // Ports, relative to the card base.
-constexpr uint16_t kMixControlPort = 0x000;     // write only
+constexpr uint16_t kMixControlPort = 0x000;  // write only
 constexpr uint16_t kVoiceSelectPort = 0x102;
 constexpr uint16_t kRegisterSelectPort = 0x103;
-constexpr uint16_t kDataLowPort = 0x104;        // 16-bit data, or its low byte
-constexpr uint16_t kDataHighPort = 0x105;       // 8-bit data, or the high byte
+constexpr uint16_t kDataLowPort = 0x104;   // 16-bit data, or its low byte
+constexpr uint16_t kDataHighPort = 0x105;  // 8-bit data, or the high byte
 constexpr uint16_t kMemoryPort = 0x107;
 
 // Writing the register select with this bit latches a read of the register.
@@ -43,11 +43,11 @@ constexpr uint8_t kMemoryAddressHighReg = 0x44;
 constexpr uint8_t kResetReg = 0x4C;
 
 // Voice control (00h) and ramp control (0Dh) share their layout.
-constexpr uint8_t kStopped = 0x01;     // status: set by the chip at the end
+constexpr uint8_t kStopped = 0x01;  // status: set by the chip at the end
 constexpr uint8_t kStop = 0x02;
 constexpr uint8_t kHalted = kStopped | kStop;
-constexpr uint8_t kWave16Bit = 0x04;   // voice control only
-constexpr uint8_t kRollover = 0x04;    // ramp control only; acts on the wave
+constexpr uint8_t kWave16Bit = 0x04;  // voice control only
+constexpr uint8_t kRollover = 0x04;   // ramp control only; acts on the wave
 constexpr uint8_t kLoop = 0x08;
 constexpr uint8_t kBidirectional = 0x10;
 constexpr uint8_t kIrqEnable = 0x20;

@@ -27,9 +27,11 @@ void Gf1::State::RenderFrames(uint64_t frames) {
   while (frames > 0) {
     const int block = static_cast<int>(std::min<uint64_t>(frames, kBlockFrames));
     mix.fill(0);
+    // In reset the chip stands still; with its output gated it runs unheard.
     if (Running()) {
+      const bool audible = Audible();
       for (int v = 0; v < Voices(); ++v) {
-        if (Audible()) {
+        if (audible) {
           gf1::MixVoice(voices[v], v, memory.Bytes(), frame_counter, block, mix.data());
         } else {
           gf1::AdvanceVoice(voices[v], v, frame_counter, block);
@@ -46,6 +48,8 @@ void Gf1::State::RenderFrames(uint64_t frames) {
 
 void Gf1::State::Flush() {
   if (pending.empty()) return;
-  if (hooks) hooks->Audio(pending.data(), pending.size() / 2, static_cast<double>(gf1::kVoiceRate) / Voices());
+  if (hooks)
+    hooks->Audio(pending.data(), pending.size() / 2,
+                 static_cast<double>(gf1::kVoiceRate) / Voices());
   pending.clear();
 }

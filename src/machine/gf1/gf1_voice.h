@@ -15,12 +15,12 @@ struct Voice {
   uint16_t Frequency = 0;  // bit 0 is not stored
   uint32_t LoopStart = 0;  // 20.9 fixed point, fraction bits 4..0 zero
   uint32_t LoopEnd = 0;
-  uint32_t Position = 0;   // 20.9 fixed point
+  uint32_t Position = 0;  // 20.9 fixed point
   uint8_t RampRate = 0;
   uint8_t RampStart = 0;
   uint8_t RampEnd = 0;
   uint8_t RampControl = kHalted;
-  uint16_t Volume = 0;     // 12 bits
+  uint16_t Volume = 0;  // 12 bits
   uint8_t Pan = kPanPowerOn;
 
   static bool IsSixteenBit(uint8_t reg);

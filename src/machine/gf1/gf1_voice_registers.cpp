@@ -40,42 +40,86 @@ bool Voice::IsSixteenBit(uint8_t reg) {
 void Voice::Write(uint8_t reg, uint16_t value) {
   const auto byte = static_cast<uint8_t>(value);
   switch (reg) {
-    case kVoiceControlReg: Control = ControlWrite(Control, byte); break;
-    case kFrequencyReg: Frequency = value & 0xFFFE; break;
-    case kLoopStartHighReg: LoopStart = WithHigh(LoopStart, value); break;
-    case kLoopStartLowReg: LoopStart = WithLow(LoopStart, value & kBoundLowMask); break;
-    case kLoopEndHighReg: LoopEnd = WithHigh(LoopEnd, value); break;
-    case kLoopEndLowReg: LoopEnd = WithLow(LoopEnd, value & kBoundLowMask); break;
-    case kRampRateReg: RampRate = byte; break;
-    case kRampStartReg: RampStart = byte; break;
-    case kRampEndReg: RampEnd = byte; break;
-    case kVolumeReg: Volume = value >> kVolumeShift; break;
-    case kPositionHighReg: Position = WithHigh(Position, value); break;
-    case kPositionLowReg: Position = WithLow(Position, value); break;
-    case kPanReg: Pan = byte & kPanMask; break;
-    case kRampControlReg: RampControl = ControlWrite(RampControl, byte); break;
-    default: break;
+    case kVoiceControlReg:
+      Control = ControlWrite(Control, byte);
+      break;
+    case kFrequencyReg:
+      Frequency = value & 0xFFFE;
+      break;
+    case kLoopStartHighReg:
+      LoopStart = WithHigh(LoopStart, value);
+      break;
+    case kLoopStartLowReg:
+      LoopStart = WithLow(LoopStart, value & kBoundLowMask);
+      break;
+    case kLoopEndHighReg:
+      LoopEnd = WithHigh(LoopEnd, value);
+      break;
+    case kLoopEndLowReg:
+      LoopEnd = WithLow(LoopEnd, value & kBoundLowMask);
+      break;
+    case kRampRateReg:
+      RampRate = byte;
+      break;
+    case kRampStartReg:
+      RampStart = byte;
+      break;
+    case kRampEndReg:
+      RampEnd = byte;
+      break;
+    case kVolumeReg:
+      Volume = value >> kVolumeShift;
+      break;
+    case kPositionHighReg:
+      Position = WithHigh(Position, value);
+      break;
+    case kPositionLowReg:
+      Position = WithLow(Position, value);
+      break;
+    case kPanReg:
+      Pan = byte & kPanMask;
+      break;
+    case kRampControlReg:
+      RampControl = ControlWrite(RampControl, byte);
+      break;
+    default:
+      break;
   }
 }
 
 uint16_t Voice::Read(uint8_t reg) const {
   switch (reg) {
-    case kVoiceControlReg: return Control;
-    case kFrequencyReg: return Frequency;
-    case kLoopStartHighReg: return HighOf(LoopStart);
-    case kLoopStartLowReg: return LowOf(LoopStart);
-    case kLoopEndHighReg: return HighOf(LoopEnd);
-    case kLoopEndLowReg: return LowOf(LoopEnd);
-    case kRampRateReg: return RampRate;
-    case kRampStartReg: return RampStart;
-    case kRampEndReg: return RampEnd;
+    case kVoiceControlReg:
+      return Control;
+    case kFrequencyReg:
+      return Frequency;
+    case kLoopStartHighReg:
+      return HighOf(LoopStart);
+    case kLoopStartLowReg:
+      return LowOf(LoopStart);
+    case kLoopEndHighReg:
+      return HighOf(LoopEnd);
+    case kLoopEndLowReg:
+      return LowOf(LoopEnd);
+    case kRampRateReg:
+      return RampRate;
+    case kRampStartReg:
+      return RampStart;
+    case kRampEndReg:
+      return RampEnd;
     // The chip returns its four unused volume bits as 1s.
-    case kVolumeReg: return static_cast<uint16_t>(Volume << kVolumeShift) | kVolumeReadLowBits;
-    case kPositionHighReg: return HighOf(Position);
-    case kPositionLowReg: return LowOf(Position);
-    case kPanReg: return Pan;
-    case kRampControlReg: return RampControl;
-    default: return 0xFFFF;
+    case kVolumeReg:
+      return static_cast<uint16_t>(Volume << kVolumeShift) | kVolumeReadLowBits;
+    case kPositionHighReg:
+      return HighOf(Position);
+    case kPositionLowReg:
+      return LowOf(Position);
+    case kPanReg:
+      return Pan;
+    case kRampControlReg:
+      return RampControl;
+    default:
+      return 0xFFFF;
   }
 }
 

@@ -3,14 +3,20 @@
 #include <numeric>
 
 namespace {
-using Wide = __int128;  // products of machine times and clock figures exceed 64 bits
+// floor(value * num / den) and friends without overflow: value is split by
+// the divisor first, so every product stays below num * den (under 2^53).
+int64_t MulDivFloor(int64_t value, int64_t num, int64_t den) {
+  return value / den * num + value % den * num / den;
 }
+int64_t MulDivCeil(int64_t value, int64_t num, int64_t den) {
+  return value / den * num + (value % den * num + den - 1) / den;
+}
+}  // namespace
 
 FrameClock::FrameClock(const ScanTiming& timing)
     : previous_(MakeSegment(timing, 0, 0)), current_(previous_) {}
 
-FrameClock::Segment FrameClock::MakeSegment(const ScanTiming& timing, Time start,
-                                            uint64_t frame) {
+FrameClock::Segment FrameClock::MakeSegment(const ScanTiming& timing, Time start, uint64_t frame) {
   const int64_t num = static_cast<int64_t>(timing.DotsPerLine) * kSecond;
   const int64_t den = timing.DotClockHz;
   const int64_t divisor = std::gcd(num, den);
@@ -34,14 +40,13 @@ void FrameClock::SetTiming(const ScanTiming& timing, Time now) {
 }
 
 Time FrameClock::Segment::LineStart(int64_t line) const {
-  return Start + static_cast<Time>(Wide{line} * LinePsNum / LinePsDen);
+  return Start + MulDivFloor(line, LinePsNum, LinePsDen);
 }
 
 int64_t FrameClock::Segment::LinesAt(Time now) const {
   if (now < Start) return 0;
-  // The largest line whose start is at or before now.
-  const Wide elapsed = Wide{now - Start} + 1;
-  return static_cast<int64_t>((elapsed * LinePsDen - 1) / LinePsNum);
+  // The largest line L whose start is at or before now: L * num / den < elapsed + 1.
+  return MulDivCeil(now - Start + 1, LinePsDen, LinePsNum) - 1;
 }
 
 const FrameClock::Segment& FrameClock::SegmentAt(Time now) const {
@@ -79,8 +84,7 @@ bool FrameClock::DisplayDisabled(Time now) const {
   if (line % kLinesPerFrame >= kVisibleLines) return true;
   const Time into_line = now - segment.LineStart(line);
   const Time line_length = segment.LineStart(line + 1) - segment.LineStart(line);
-  return Wide{into_line} * segment.Timing.DotsPerLine >=
-         Wide{line_length} * segment.Timing.VisibleDots;
+  return into_line * segment.Timing.DotsPerLine >= line_length * segment.Timing.VisibleDots;
 }
 
 Time FrameClock::NextRetraceStart(Time now) const {

@@ -7,7 +7,7 @@ void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t he
   if (hooks_ == nullptr) return;
   bool changed = false;
   if (dirty_) {
-    scratch_.assign(static_cast<size_t>(width) * height, 0);
+    scratch_.resize(static_cast<size_t>(width) * height);  // the renderer writes every pixel
     render(scratch_.data());
     changed = !shown_any_ || width != width_ || height != height_ ||
               !std::equal(scratch_.begin(), scratch_.end(), shown_.begin());

@@ -113,8 +113,8 @@ int RunPictureMaker(const std::vector<std::string>& args, std::ostream& out, std
   const std::optional<std::vector<uint8_t>> text = ReadFileBytes(request.Source, &error);
   if (!text) return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
   const std::optional<std::vector<PictureSource>> sources = ParsePictureSource(
-      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-      request.Source, &error);
+      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), request.Source,
+      &error);
   if (!sources) return err << kName << ": " << error << "\n", kExitFailure;
   const Font font(request.Font);
   if (!font.Ok()) return err << kName << ": " << font.Error() << "\n", kExitFailure;

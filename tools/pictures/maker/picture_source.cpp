@@ -63,8 +63,8 @@ std::string ParseShape(std::vector<std::string> tokens, Shape* shape) {
   const bool pairs = shape->Kind == "poly";
   if (pairs ? shape->Numbers.size() < count->second || shape->Numbers.size() % 2 != 0
             : shape->Numbers.size() != count->second) {
-    return shape->Kind + " takes " + (pairs ? "three corners or more" :
-                                              std::to_string(count->second) + " numbers");
+    return shape->Kind + " takes " +
+           (pairs ? "three corners or more" : std::to_string(count->second) + " numbers");
   }
   return "";
 }

@@ -16,7 +16,7 @@ using namespace scene;
 // pool at the bottom of the screen, seen from its near rim at dusk.
 constexpr int kHorizon = 118;  // lowest sky row
 constexpr double kSunX = 186, kSunY = 104, kSunRadius = 15;
-constexpr double kPitX = 160, kPitY = 198;            // the pool's centre
+constexpr double kPitX = 160, kPitY = 198;             // the pool's centre
 constexpr double kPitHalfWidth = 185, kPitDepth = 80;  // the rim's half axes
 constexpr double kPoolRadius = 0.24;                   // of the rim's
 constexpr int kBenches = 6;
@@ -70,8 +70,8 @@ std::optional<uint8_t> Sun(int x, int y) {
 
 uint8_t Hills(int x, int y) {
   const double haze = (y - RidgeY(x)) / 30;
-  return RampIndex(kHills, 0.35 + 0.5 * std::clamp(haze, 0.0, 1.0) + 0.15 * RockTexture(x, y),
-                   x, y);
+  return RampIndex(kHills, 0.35 + 0.5 * std::clamp(haze, 0.0, 1.0) + 0.15 * RockTexture(x, y), x,
+                   y);
 }
 
 // How far out from the pool a point lies: 0 at the centre, 1 on the rim.
@@ -91,7 +91,9 @@ uint8_t Bench(int x, int y, double radius) {
   const double facing = (kPitX - x) / kPitHalfWidth;  // -1 right .. 1 left
   const double strata = Noise(x, band * 40, 6, 8) > 0.72 ? 0.12 : 0;
   const double fall = 0.25 * within;  // darker towards the foot of the face
-  if (facing > -0.15) {
+  // Lit and shaded rock mix through a dither where the faces turn away.
+  const double lit_share = std::clamp((facing + 0.5) / 0.55, 0.0, 1.0);
+  if (lit_share > DitherThreshold(x + 1, y + 2)) {
     return RampIndex(kLitRock, 0.25 + 0.8 * facing + fall - strata + 0.7 * texture, x, y);
   }
   return RampIndex(kShadeRock, 0.55 + 0.5 * facing + fall - strata + 0.6 * texture, x, y);
@@ -142,8 +144,8 @@ IndexedImage RenderDuskQuarry() {
   }
   DrawSilhouettes(&image);
   for (const Rgb& dac : DuskPalette()) {
-    image.Palette.push_back({EightBitFromDac(dac[0]), EightBitFromDac(dac[1]),
-                             EightBitFromDac(dac[2])});
+    image.Palette.push_back(
+        {EightBitFromDac(dac[0]), EightBitFromDac(dac[1]), EightBitFromDac(dac[2])});
   }
   return image;
 }

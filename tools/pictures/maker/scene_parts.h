@@ -22,12 +22,15 @@ constexpr Ramp kSun = {112, 16};      // rim to core
 constexpr Ramp kHills = {128, 32};    // far ridge, hazier towards the horizon
 constexpr Ramp kLitRock = {160, 16};  // walls facing the sunset
 constexpr Ramp kShadeRock = {176, 16};
-constexpr Ramp kLedges = {192, 16};   // flat benches lit by the sky
-constexpr Ramp kGround = {208, 16};   // the rim and the spoil heaps
-constexpr Ramp kWater = {224, 32};    // the pool, reflecting the sky
+constexpr Ramp kLedges = {192, 16};  // flat benches lit by the sky
+constexpr Ramp kGround = {208, 16};  // the rim and the spoil heaps
+constexpr Ramp kWater = {224, 32};   // the pool, reflecting the sky
 
 // 256 entries in 6-bit DAC values.
 std::vector<Rgb> DuskPalette();
+
+// An ordered (4x4 Bayer) dither's threshold at (x, y), from 0 to 1.
+double DitherThreshold(int x, int y);
 
 // The entry of `ramp` at `level` from 0 (first) to 1 (last), with an
 // ordered dither at (x, y) so that ramps show no bands.

@@ -80,8 +80,8 @@ void Tree(IndexedImage* image, int x, int height) {
 }  // namespace
 
 void DrawSilhouettes(IndexedImage* image) {
-  constexpr int kTrees[][2] = {{58, 11}, {66, 15}, {73, 9}, {82, 13}, {250, 10}, {262, 14},
-                               {271, 8}, {305, 12}};
+  constexpr int kTrees[][2] = {{58, 11},  {66, 15},  {73, 9},  {82, 13},
+                               {250, 10}, {262, 14}, {271, 8}, {305, 12}};
   for (const auto& tree : kTrees) Tree(image, tree[0], tree[1]);
   Crane(image);  // after the trees, which stand on the land and not on the jib
 }

@@ -101,13 +101,9 @@ SynthSample Clap() {
   return Finish(signal, kDrumRate, 0.9, 600);
 }
 
-SynthSample Hat() {
-  return Finish(Cymbal(0.08, 0.018, 7000, 17), kCymbalRate, 0.9, 300);
-}
+SynthSample Hat() { return Finish(Cymbal(0.08, 0.018, 7000, 17), kCymbalRate, 0.9, 300); }
 
-SynthSample OpenHat() {
-  return Finish(Cymbal(0.45, 0.13, 6500, 19), kCymbalRate, 0.9, 1500);
-}
+SynthSample OpenHat() { return Finish(Cymbal(0.45, 0.13, 6500, 19), kCymbalRate, 0.9, 1500); }
 
 SynthSample Crash() {
   std::vector<double> signal = Cymbal(1.7, 0.6, 4000, 23);

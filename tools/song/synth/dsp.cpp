@@ -57,9 +57,15 @@ double Filter::Run(double in, double cutoff) {
   double alpha = Sin(w) / (2 * q_);
   double b0, b1, b2;
   switch (kind_) {
-    case Kind::kLowPass: b0 = b2 = (1 - cosw) / 2, b1 = 1 - cosw; break;
-    case Kind::kHighPass: b0 = b2 = (1 + cosw) / 2, b1 = -(1 + cosw); break;
-    default: b0 = alpha, b1 = 0, b2 = -alpha; break;
+    case Kind::kLowPass:
+      b0 = b2 = (1 - cosw) / 2, b1 = 1 - cosw;
+      break;
+    case Kind::kHighPass:
+      b0 = b2 = (1 + cosw) / 2, b1 = -(1 + cosw);
+      break;
+    default:
+      b0 = alpha, b1 = 0, b2 = -alpha;
+      break;
   }
   double a0 = 1 + alpha;
   double out = (b0 * in + b1 * x1_ + b2 * x2_ + 2 * cosw * y1_ - (1 - alpha) * y2_) / a0;

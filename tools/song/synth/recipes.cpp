@@ -10,7 +10,7 @@ struct Entry {
   SynthSample (*Make)();
 };
 
-constexpr std::array<Entry, 15> kRecipes = {{
+constexpr std::array<Entry, 16> kRecipes = {{
     {"kick", recipes::Kick},
     {"snare", recipes::Snare},
     {"clap", recipes::Clap},
@@ -24,6 +24,7 @@ constexpr std::array<Entry, 15> kRecipes = {{
     {"lead", recipes::Lead},
     {"pluck", recipes::Pluck},
     {"stab", recipes::Stab},
+    {"stabmajor", recipes::StabMajor},
     {"padminor", recipes::PadMinor},
     {"padmajor", recipes::PadMajor},
 }};

@@ -41,6 +41,7 @@ SynthSample Bass();
 SynthSample Lead();
 SynthSample Pluck();
 SynthSample Stab();
+SynthSample StabMajor();
 SynthSample PadMinor();
 SynthSample PadMajor();
 }  // namespace recipes

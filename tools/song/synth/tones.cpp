@@ -70,9 +70,10 @@ SynthSample Pad(int third_cycles) {
   std::vector<double> signal(kAttack + kLoop);
   for (size_t i = 0; i < signal.size(); ++i) {
     int n = static_cast<int>(i);
-    double chord = PadTone(n, 160, kLoop) + 0.8 * PadTone(n, third_cycles, kLoop) +
-                   0.8 * PadTone(n, 240, kLoop) + 0.45 * PadTone(n, 320, kLoop) +
-                   0.5 * Harmonics(static_cast<double>(n) * 80 / kLoop, 3, [](int k) { return 1.0 / k; });
+    double chord =
+        PadTone(n, 160, kLoop) + 0.8 * PadTone(n, third_cycles, kLoop) +
+        0.8 * PadTone(n, 240, kLoop) + 0.45 * PadTone(n, 320, kLoop) +
+        0.5 * Harmonics(static_cast<double>(n) * 80 / kLoop, 3, [](int k) { return 1.0 / k; });
     double attack = std::min(1.0, static_cast<double>(n) / 6000);
     signal[i] = chord * (0.5 - 0.5 * Cos(kPi * attack));
   }
@@ -133,13 +134,15 @@ SynthSample Pluck() {
   return OneShot(signal, kC5, 800);
 }
 
-// A minor chord hit on C-4: root, minor third, fifth and octave.
-SynthSample Stab() {
+namespace {
+
+// A chord hit on C-4: root, third, fifth and octave. The equal-tempered
+// thirds and fifth are 2^(3/12), 2^(4/12) and 2^(7/12).
+SynthSample ChordHit(double third) {
   int n = static_cast<int>(0.55 * kToneRate);
   std::vector<double> signal(n);
   constexpr double kRoot = 1.0 / 128;  // cycles per sample
-  // Equal-tempered minor third and fifth, 2^(3/12) and 2^(7/12).
-  constexpr double ratios[] = {1.0, 1.18920711500272107, 1.49830707687668149, 2.0};
+  const double ratios[] = {1.0, third, 1.49830707687668149, 2.0};
   for (int i = 0; i < n; ++i) {
     double t = i / kToneRate;
     double rolloff = 4 + 16 * Exp(-t / 0.06);
@@ -151,6 +154,11 @@ SynthSample Stab() {
   }
   return OneShot(signal, kC4, 1000);
 }
+
+}  // namespace
+
+SynthSample Stab() { return ChordHit(1.18920711500272107); }
+SynthSample StabMajor() { return ChordHit(1.25992104989487316); }
 
 SynthSample PadMinor() { return Pad(190); }
 SynthSample PadMajor() { return Pad(202); }

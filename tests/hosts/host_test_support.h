@@ -1,11 +1,17 @@
-// Runs the recorder in-process on a program and keeps what it printed.
+// What the host tests share: the recorder run in-process, and readers for
+// the files it writes.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,3 +72,36 @@ class WorkingFolder {
 };
 
 inline void ExitAtOnce() {}
+
+inline std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct WavContents {
+  SF_INFO Info{};
+  std::vector<int16_t> Samples;  // interleaved
+};
+
+inline WavContents ReadWav(const std::filesystem::path& path) {
+  WavContents wav;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.Info);
+  if (file == nullptr) {
+    ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+    return wav;
+  }
+  wav.Samples.resize(static_cast<size_t>(wav.Info.frames * wav.Info.channels));
+  sf_readf_short(file, wav.Samples.data(), wav.Info.frames);
+  sf_close(file);
+  return wav;
+}

@@ -1,0 +1,26 @@
+// Collects the card's output every few milliseconds of machine time. Left to
+// itself the machine hands sound over once per displayed frame; smaller,
+// steadier pieces let the ring before the audio device run with less latency.
+#pragma once
+
+#include "machine/host_hooks.h"
+
+class Gf1;
+
+class CardCollector : public HostHooks {
+ public:
+  static constexpr Time kInterval = 4 * kMillisecond;
+
+  // The card of the machine these hooks serve; null (no card) collects nothing.
+  void Attach(Gf1* card) { card_ = card; }
+
+  void Pace(Time now) override;
+  // Collects, and has the machine wake again within kInterval to collect more.
+  Time Idle(Time now, Time next_event) override;
+
+ private:
+  void Collect(Time now);
+
+  Gf1* card_ = nullptr;
+  Time last_ = 0;
+};

@@ -1,0 +1,162 @@
+#include "hosts/window/window_display.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kTitle = "Quarrytone";
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+
+PixelSize UsableDisplayArea() {
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {};
+  return {bounds.w, bounds.h};
+}
+
+void DestroyTexture(SDL_Texture*& texture) {
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+double MillisecondsSince(uint64_t start) {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(std::string& error) {
+  const PixelSize size = InitialWindowSize(UsableDisplayArea());
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
+                       size.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer));
+}
+
+WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer) {
+  SDL_RendererInfo info{};
+  targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+             (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+WindowDisplay::~WindowDisplay() {
+  ForgetTextures();
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+void WindowDisplay::Frame(const VgaFrame& frame) {
+  ++figures_.Handed;
+  const bool new_size = frame.Width != frame_size_.Width || frame.Height != frame_size_.Height;
+  if (frame.Changed || new_size) {
+    ++figures_.Changed;
+    Keep(frame);
+  } else if (!redraw_) {
+    return;
+  }
+  Present();
+}
+
+void WindowDisplay::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw_ = true;
+}
+
+void WindowDisplay::ForgetTextures() {
+  DestroyTexture(source_);
+  DestroyTexture(prescaled_);
+  prescaled_size_ = {};
+  upload_ = !pixels_.empty();
+  redraw_ = true;
+}
+
+void WindowDisplay::Keep(const VgaFrame& frame) {
+  if (frame.Width != frame_size_.Width || frame.Height != frame_size_.Height) {
+    frame_size_ = {frame.Width, frame.Height};
+    DestroyTexture(source_);
+  }
+  pixels_.assign(frame.Pixels, frame.Pixels + static_cast<size_t>(frame.Width) * frame.Height);
+  upload_ = true;
+}
+
+void WindowDisplay::Present() {
+  const uint64_t start = SDL_GetPerformanceCounter();
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureScale scale = ChoosePictureScale(frame_size_, {width, height});
+  SDL_Texture* shown = scale.Picture.Width > 0 ? Shown(scale) : nullptr;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  if (shown != nullptr) {
+    const SDL_Rect picture = {scale.Picture.X, scale.Picture.Y, scale.Picture.Width,
+                              scale.Picture.Height};
+    SDL_RenderCopy(renderer_, shown, nullptr, &picture);
+  }
+  SDL_RenderPresent(renderer_);
+  redraw_ = false;
+  ++figures_.Presented;
+  figures_.LongestPresentMs = std::max(figures_.LongestPresentMs, MillisecondsSince(start));
+}
+
+// Where the picture is not a whole multiple of the source, the source is
+// first enlarged by whole factors with hard edges, and that is what gets
+// smoothed onto the picture; without render targets the source is enlarged
+// with hard edges alone.
+SDL_Texture* WindowDisplay::Shown(const PictureScale& scale) {
+  SDL_Texture* source = Source();
+  if (source == nullptr || scale.Exact || !targets_) return source;
+  SDL_Texture* prescaled = Prescaled(scale);
+  return prescaled != nullptr ? prescaled : source;
+}
+
+SDL_Texture* WindowDisplay::Source() {
+  if (source_ == nullptr) {
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                frame_size_.Width, frame_size_.Height);
+    if (source_ == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    upload_ = true;
+  }
+  if (upload_) {
+    SDL_UpdateTexture(source_, nullptr, pixels_.data(),
+                      frame_size_.Width * static_cast<int>(sizeof(uint32_t)));
+    upload_ = false;
+  }
+  return source_;
+}
+
+SDL_Texture* WindowDisplay::Prescaled(const PictureScale& scale) {
+  const PixelSize size = {frame_size_.Width * scale.PrescaleX,
+                          frame_size_.Height * scale.PrescaleY};
+  if (prescaled_ == nullptr || !(size == prescaled_size_)) {
+    DestroyTexture(prescaled_);
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                   size.Width, size.Height);
+    if (prescaled_ == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    prescaled_size_ = size;
+  }
+  SDL_SetRenderTarget(renderer_, prescaled_);
+  SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return prescaled_;
+}

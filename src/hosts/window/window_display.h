@@ -1,0 +1,65 @@
+// The emulated screen in a resizable window: every frame the VGA hands over
+// that differs from the last is shown at once, at 4:3 and sharply scaled.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/window/logic/picture_scale.h"
+#include "machine/host_hooks.h"
+
+class WindowDisplay : public HostHooks {
+ public:
+  // The window titled "Quarrytone", or null with the reason in `error`.
+  // Needs SDL's video subsystem, for the object's lifetime.
+  static std::unique_ptr<WindowDisplay> Open(std::string& error);
+  ~WindowDisplay() override;
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+  void Frame(const VgaFrame& frame) override;
+
+  void ToggleFullScreen();
+  // The window was uncovered or resized: the picture is drawn again with the
+  // next frame, changed or not.
+  void RequestRedraw() { redraw_ = true; }
+  // The renderer lost its textures: they are made again from the last frame.
+  void ForgetTextures();
+
+  uint32_t WindowId() const { return SDL_GetWindowID(window_); }
+  // The display connection's descriptor, readable when events are waiting;
+  // -1 where the video driver has none to offer.
+  int EventDescriptor() const;
+
+  struct Figures {
+    uint64_t Handed = 0;     // frames the VGA handed over
+    uint64_t Changed = 0;    // of them, frames that differed from the one before
+    uint64_t Presented = 0;  // pictures drawn: the changed frames and redraws
+    double LongestPresentMs = 0;
+  };
+  const Figures& Report() const { return figures_; }
+
+ private:
+  WindowDisplay(SDL_Window* window, SDL_Renderer* renderer);
+  void Keep(const VgaFrame& frame);
+  void Present();
+  SDL_Texture* Shown(const PictureScale& scale);  // the texture to draw the picture from
+  SDL_Texture* Source();
+  SDL_Texture* Prescaled(const PictureScale& scale);
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  bool targets_ = false;  // the renderer can draw into a texture
+  SDL_Texture* source_ = nullptr;
+  SDL_Texture* prescaled_ = nullptr;
+  PixelSize prescaled_size_;
+  PixelSize frame_size_;
+  std::vector<uint32_t> pixels_;  // the last frame, to draw again after losses
+  bool upload_ = false;
+  bool redraw_ = true;
+  Figures figures_;
+};
