@@ -5,7 +5,14 @@
 #include "machine/pit.h"
 #include "machine/vga/vga.h"
 
-IoDevice* Bus::DeviceAt(uint16_t port) const {
+Bus::Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
+    : pic_(pic), pit_(pit), vga_(vga), card_(card), hooks_(hooks), trace_(hooks.WantsTrace()),
+      devices_(0x10000) {
+  for (uint32_t port = 0; port < devices_.size(); ++port)
+    devices_[port] = Claimant(static_cast<uint16_t>(port));
+}
+
+IoDevice* Bus::Claimant(uint16_t port) const {
   if (pic_.Claims(port)) return &pic_;
   if (pit_.Claims(port)) return &pit_;
   if (vga_.Claims(port)) return &vga_;
@@ -16,17 +23,17 @@ IoDevice* Bus::DeviceAt(uint16_t port) const {
 uint8_t Bus::In(uint16_t port, Time now) {
   IoDevice* device = DeviceAt(port);
   const uint8_t value = device != nullptr ? device->In(port, now) : kOpenBus;
-  hooks_.Trace(PortAccess{now, PortAccessKind::kIn, port, value});
+  Report(now, PortAccessKind::kIn, port, value);
   return value;
 }
 
 void Bus::Out(uint16_t port, uint8_t value, Time now) {
-  hooks_.Trace(PortAccess{now, PortAccessKind::kOut, port, value});
+  Report(now, PortAccessKind::kOut, port, value);
   if (IoDevice* device = DeviceAt(port)) device->Out(port, value, now);
 }
 
 void Bus::Out16(uint16_t port, uint16_t value, Time now) {
-  hooks_.Trace(PortAccess{now, PortAccessKind::kOut16, port, value});
+  Report(now, PortAccessKind::kOut16, port, value);
   const auto high_port = static_cast<uint16_t>(port + 1);
   IoDevice* device = DeviceAt(port);
   if (device != nullptr && device == DeviceAt(high_port)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "machine/host_hooks.h"
 #include "machine/io_device.h"
@@ -18,8 +19,7 @@ class Bus {
  public:
   static constexpr uint8_t kOpenBus = 0xFF;
 
-  Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
-      : pic_(pic), pit_(pit), vga_(vga), card_(card), hooks_(hooks) {}
+  Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks);
   Bus(const Bus&) = delete;
   Bus& operator=(const Bus&) = delete;
 
@@ -28,11 +28,18 @@ class Bus {
   void Out16(uint16_t port, uint16_t value, Time now);
 
  private:
-  IoDevice* DeviceAt(uint16_t port) const;
+  IoDevice* DeviceAt(uint16_t port) const { return devices_[port]; }
+  IoDevice* Claimant(uint16_t port) const;
+  void Report(Time now, PortAccessKind kind, uint16_t port, uint16_t value) {
+    if (trace_) hooks_.Trace(PortAccess{now, kind, port, value});
+  }
 
   Pic& pic_;
   Pit& pit_;
   Vga& vga_;
   Gf1* card_;
   HostHooks& hooks_;
+  bool trace_;
+  // Who answers each port, worked out once: the devices never move.
+  std::vector<IoDevice*> devices_;
 };

@@ -38,6 +38,11 @@ class HostHooks {
   virtual void Audio(const int16_t* /*stereo*/, size_t /*frames*/,
                      double /*frames_per_second*/) {}
   virtual void Trace(const PortAccess& /*access*/) {}
+  // Whether the host looks at frames or at the port trace at all. Asked once,
+  // when the machine is built; a host that doesn't saves the machine the work
+  // of drawing every changed frame or reporting every port access.
+  virtual bool WantsFrames() const { return true; }
+  virtual bool WantsTrace() const { return true; }
   // Called at least once per millisecond of machine time while the machine
   // runs flat out. A real-time host sleeps here while the machine is ahead of
   // the wall clock.

@@ -139,7 +139,9 @@ std::vector<int> OrderPatterns(const Score& score, const std::vector<SynthSample
                                s3m::Module& module) {
   std::vector<Grid> grids;
   for (const PatternDef& pattern : score.Patterns) grids.push_back(PatternGrid(score, pattern));
-  std::map<std::vector<uint8_t>, int> numbers;
+  // Keyed by the packed bytes as a string: GCC 12 warns falsely
+  // (-Wstringop-overread) on comparing vectors of bytes at -O2.
+  std::map<std::string, int> numbers;
   std::vector<int> orders;
   for (const Section& section : score.Sections) {
     if (section.FirstOrder != static_cast<int>(orders.size()))
@@ -152,7 +154,8 @@ std::vector<int> OrderPatterns(const Score& score, const std::vector<SynthSample
       EndShortPattern(score, score.Patterns[entry.Pattern], grid);
       s3m::Pattern pattern = ToPattern(score, samples, grid);
       std::vector<uint8_t> packed = s3m::PackEvents(pattern.Events);
-      auto [it, fresh] = numbers.try_emplace(packed, static_cast<int>(module.Patterns.size()));
+      auto [it, fresh] = numbers.try_emplace(std::string(packed.begin(), packed.end()),
+                                             static_cast<int>(module.Patterns.size()));
       if (fresh) module.Patterns.push_back(pattern);
       orders.push_back(it->second);
     }

@@ -100,14 +100,14 @@ Cell ParseCell(const std::vector<std::string_view>& tokens, const InstrumentLook
   return cell;
 }
 
-std::vector<int> ParseRows(std::string_view spec, int rows) {
+std::vector<int> ParseRows(std::string_view list, int rows) {
   std::vector<int> result;
-  auto bad = [&] { return std::invalid_argument("bad row list '" + std::string(spec) + "'"); };
-  while (!spec.empty()) {
-    size_t comma = spec.find(',');
-    std::string_view item = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
-    if (item.empty() || (comma != std::string_view::npos && spec.empty())) throw bad();
+  auto bad = [&] { return std::invalid_argument("bad row list '" + std::string(list) + "'"); };
+  while (!list.empty()) {
+    size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (item.empty() || (comma != std::string_view::npos && list.empty())) throw bad();
     size_t slash = item.find('/');
     std::optional<int> step = 1;
     if (slash != std::string_view::npos) step = ParseNumber(item.substr(slash + 1));

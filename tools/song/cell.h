@@ -30,7 +30,7 @@ std::optional<int> ParsePitch(std::string_view token);
 std::string PitchName(int pitch);
 
 // Parses a row list within 0..rows-1. Throws std::invalid_argument.
-std::vector<int> ParseRows(std::string_view spec, int rows);
+std::vector<int> ParseRows(std::string_view list, int rows);
 
 // A whole decimal number, or nullopt.
 std::optional<int> ParseNumber(std::string_view token);

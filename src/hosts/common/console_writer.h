@@ -11,6 +11,8 @@
 // system writes it.
 class ConsoleWriter : public HostHooks {
  public:
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
   explicit ConsoleWriter(std::FILE* out) : out_(out) {}
   ~ConsoleWriter() override;
   ConsoleWriter(const ConsoleWriter&) = delete;

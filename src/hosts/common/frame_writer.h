@@ -15,6 +15,7 @@
 
 class FrameWriter : public HostHooks {
  public:
+  bool WantsTrace() const override { return false; }
   FrameWriter() = default;
   ~FrameWriter() override;
   FrameWriter(const FrameWriter&) = delete;

@@ -27,3 +27,15 @@ Time HookFanOut::Idle(Time now, Time next_event) {
   for (HostHooks* h : hooks_) until = std::min(until, h->Idle(now, until));
   return std::max(until, now);
 }
+
+bool HookFanOut::WantsFrames() const {
+  for (const HostHooks* h : hooks_)
+    if (h->WantsFrames()) return true;
+  return false;
+}
+
+bool HookFanOut::WantsTrace() const {
+  for (const HostHooks* h : hooks_)
+    if (h->WantsTrace()) return true;
+  return false;
+}

@@ -17,6 +17,8 @@ class HookFanOut : public HostHooks {
   void Pace(Time now) override;
   // The earliest time any of the hooks wants the clock moved to.
   Time Idle(Time now, Time next_event) override;
+  bool WantsFrames() const override;
+  bool WantsTrace() const override;
 
  private:
   std::vector<HostHooks*> hooks_;

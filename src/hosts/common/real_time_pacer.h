@@ -7,6 +7,8 @@
 
 class RealTimePacer : public HostHooks {
  public:
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
   // Slack before the pacer sleeps: a machine at most this far ahead runs on.
   static constexpr Time kSlack = 2 * kMillisecond;
   // A machine further behind than this (a stalled host) gives up the lost

@@ -16,7 +16,10 @@ struct OptionSpec {
 };
 
 std::string BadNumber(std::string_view value, std::string_view kind) {
-  return "'" + std::string(value) + "' is not " + std::string(kind);
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + std::string.
+  std::string message(1, '\'');
+  message.append(value).append("' is not ").append(kind);
+  return message;
 }
 
 std::string ApplyPath(std::optional<std::filesystem::path>& slot, std::string_view value) {

@@ -15,6 +15,7 @@ std::string FormatTraceLine(const PortAccess& access);
 
 class TraceWriter : public HostHooks {
  public:
+  bool WantsFrames() const override { return false; }
   std::string Open(const std::filesystem::path& path) { return file_.Create(path); }
   void Trace(const PortAccess& access) override;
   // Writes what is buffered and closes; returns the first failure or empty.

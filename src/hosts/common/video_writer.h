@@ -20,6 +20,7 @@
 // own order, and a run blocked on one pipe could never fill the other.
 class VideoWriter : public HostHooks {
  public:
+  bool WantsTrace() const override { return false; }
   static constexpr uint16_t kWidth = 720;
   static constexpr uint16_t kHeight = 400;
   static constexpr int kAudioRate = 48000;

@@ -20,6 +20,8 @@ typedef struct sf_private_tag SNDFILE;
 // audio arrived at all).
 class WavWriter : public HostHooks {
  public:
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
   WavWriter() = default;
   ~WavWriter() override;
   WavWriter(const WavWriter&) = delete;

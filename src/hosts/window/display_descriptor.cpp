@@ -1,14 +1,14 @@
-// Apart from the rest of the display: the window system's headers bring
-// macros of their own.
+// Kept apart from the rest of the program: the window system's headers bring
+// names of their own (Time among them).
+#include "hosts/window/display_descriptor.h"
+
 #include <SDL_syswm.h>
 
-#include "hosts/window/window_display.h"
-
-int WindowDisplay::EventDescriptor() const {
+int DisplayEventDescriptor(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     return ConnectionNumber(info.info.x11.display);
   }
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/window/display_descriptor.h"
 #include "hosts/window/logic/picture_scale.h"
 #include "machine/host_hooks.h"
 
@@ -30,10 +31,9 @@ class WindowDisplay : public HostHooks {
   // The renderer lost its textures: they are made again from the last frame.
   void ForgetTextures();
 
-  uint32_t WindowId() const { return SDL_GetWindowID(window_); }
   // The display connection's descriptor, readable when events are waiting;
   // -1 where the video driver has none to offer.
-  int EventDescriptor() const;
+  int EventDescriptor() const { return DisplayEventDescriptor(window_); }
 
   struct Figures {
     uint64_t Handed = 0;     // frames the VGA handed over

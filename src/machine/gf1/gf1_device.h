@@ -27,6 +27,9 @@ struct Gf1::State {
   uint8_t mix_control = gf1::kMixPowerOn;
 
   uint64_t frames_rendered = 0;
+  // Until this time no new frame is due: most port accesses fall between two
+  // frames and skip the frame clock's arithmetic.
+  Time next_frame_at = 0;
   uint32_t frame_counter = 0;    // the chip's own count, drives slow ramps
   std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
 

@@ -16,6 +16,12 @@ uint64_t FrameClock::FramesDue(Time now) const {
   return anchor_frames_ + static_cast<uint64_t>(elapsed / FramePeriod());
 }
 
+Time FrameClock::TimeOfFrame(uint64_t frames) const {
+  if (frames <= anchor_frames_) return 0;
+  const Ticks ticks = anchor_ticks_ + static_cast<Ticks>(frames - anchor_frames_) * FramePeriod();
+  return static_cast<Time>((ticks + kVoiceRate - 1) / kVoiceRate);
+}
+
 void FrameClock::SetVoices(int voices, Time now) {
   if (voices == voices_) return;
   const uint64_t frames = FramesDue(now);

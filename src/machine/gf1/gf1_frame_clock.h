@@ -19,6 +19,8 @@ class FrameClock {
   // From `now` on the clock runs at the rate for `voices`; the part of a
   // frame already elapsed is carried over, so no time is lost or gained.
   void SetVoices(int voices, Time now);
+  // The earliest machine time by which `frames` frames are complete.
+  Time TimeOfFrame(uint64_t frames) const;
 
  private:
   // Time is kept in ticks of 1/617,400 ps, in which one frame lasts exactly

@@ -72,6 +72,7 @@ void Gf1::State::WriteActiveVoices(uint8_t value, Time now) {
   if (voices == Voices()) return;
   Flush();  // the frames so far belong to the old rate
   clock.SetVoices(voices, now);
+  next_frame_at = clock.TimeOfFrame(frames_rendered + 1);
 }
 
 void Gf1::State::WriteReset(uint8_t value) {

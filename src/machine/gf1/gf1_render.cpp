@@ -16,8 +16,10 @@ constexpr size_t kFlushFrames = 4096;
 }  // namespace
 
 void Gf1::State::RenderUpTo(Time now) {
+  if (now < next_frame_at) return;
   const uint64_t due = clock.FramesDue(now);
   if (due > frames_rendered) RenderFrames(due - frames_rendered);
+  next_frame_at = clock.TimeOfFrame(frames_rendered + 1);
   if (pending.size() >= 2 * kFlushFrames) Flush();
 }
 

@@ -14,7 +14,9 @@ class FrameOutput {
   // Draws the screen as it stands into `pixels` (width * height entries).
   using Renderer = std::function<void(uint32_t* pixels)>;
 
-  explicit FrameOutput(HostHooks* hooks) : hooks_(hooks) {}
+  // A host that does not look at frames gets none: nothing is drawn for it.
+  explicit FrameOutput(HostHooks* hooks)
+      : hooks_(hooks != nullptr && hooks->WantsFrames() ? hooks : nullptr) {}
 
   bool HasHost() const { return hooks_ != nullptr; }
   // Something that may show on the screen was changed.

@@ -58,10 +58,10 @@ SynthSample Kick() {
   double phase = 0;
   for (int i = 0; i < n; ++i) {
     double t = i / kDrumRate;
-    double hz = 46 + 125 * Exp(-t / 0.03);
+    double hz = 46 + 125 * Exp(-t / 0.025);
     phase += hz / kDrumRate;
-    double body = Sin(2 * kPi * phase) * Exp(-t / 0.2);
-    signal[i] = Saturate(1.8 * body + 0.5 * click.Run(noise.Next(), 3000) * Exp(-t / 0.004));
+    double body = Sin(2 * kPi * phase) * Exp(-t / 0.11);
+    signal[i] = Saturate(1.3 * body + 0.5 * click.Run(noise.Next(), 3000) * Exp(-t / 0.004));
   }
   return Finish(signal, kDrumRate, 0.95, 500);
 }

@@ -94,16 +94,16 @@ SynthSample Bass() {
     double phase = static_cast<double>(i) / kCycle;
     double bright = DecayTo(t, 0.05, kAttackEnd);
     double level = 0.65 + 0.35 * DecayTo(t, 0.08, kAttackEnd);
-    double tone = (1 - bright) * Saw(phase, 30, 4) + bright * Saw(phase, 30, 30);
-    signal[i] = level * (tone + 0.5 * Sin(2 * kPi * phase));
+    double tone = (1 - bright) * Saw(phase, 30, 9) + bright * Saw(phase, 30, 30);
+    signal[i] = level * (tone + 0.3 * Sin(2 * kPi * phase));
   }
   return Looped(signal, kC2, kAttack);
 }
 
-// Two sawtooths 100 and 101 cycles per loop (about 17 cents apart), with a
+// Two sawtooths 200 and 201 cycles per loop (about 9 cents apart), with a
 // brighter first tenth of a second.
 SynthSample Lead() {
-  constexpr int kLoop = 6400;
+  constexpr int kLoop = 200 * 64;
   constexpr double kLoopSeconds = kLoop / kToneRate;
   std::vector<double> signal(2 * kLoop);
   for (size_t i = 0; i < signal.size(); ++i) {
@@ -111,7 +111,7 @@ SynthSample Lead() {
     double phase = static_cast<double>(i) / kLoop;
     double bright = DecayTo(t, 0.04, kLoopSeconds);
     double rolloff = 8 + 12 * bright;
-    double tone = Saw(phase * 100, 14, rolloff) + 0.8 * Saw(phase * 101, 14, rolloff);
+    double tone = Saw(phase * 200, 14, rolloff) + 0.6 * Saw(phase * 201, 14, rolloff);
     double attack = std::min(1.0, t / 0.008);
     signal[i] = tone * (0.5 - 0.5 * Cos(kPi * attack));
   }

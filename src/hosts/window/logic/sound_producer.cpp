@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +17,8 @@ SoundProducer::SoundProducer(AudioRing& ring, double device_rate, size_t target_
 
 void SoundProducer::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
   const size_t fill_before = ring_.Fill();
+  static int n = 0;
+  if (++n % 10 == 0 || fill_before > 2 * target_) std::fprintf(stderr, "DBG %d fill %zu frames %zu rate %.1f corr %.4f\n", n, fill_before, frames, frames_per_second, correction_);
   if (fill_before > 2 * target_) {
     figures_.DroppedFrames += frames;
     return;

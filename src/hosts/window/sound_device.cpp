@@ -1,0 +1,49 @@
+#include "hosts/window/sound_device.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kChannels = 2;
+
+// The device's own rate where SDL can tell it, so that its mixer need not
+// convert again.
+int PreferredRate() {
+  SDL_AudioSpec spec{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) return spec.freq;
+  return SoundDevice::kFallbackRate;
+}
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> SoundDevice::Open(std::string& error) {
+  std::unique_ptr<SoundDevice> sound(new SoundDevice());
+  SDL_AudioSpec wanted{};
+  wanted.freq = PreferredRate();
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = kChannels;
+  wanted.samples = static_cast<Uint16>(wanted.freq * kBufferMs / 1000);
+  wanted.callback = &SoundDevice::Callback;
+  wanted.userdata = sound.get();
+  sound->device_ = SDL_OpenAudioDevice(
+      nullptr, 0, &wanted, &sound->spec_,
+      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (sound->device_ == 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  const size_t rate = static_cast<size_t>(sound->spec_.freq);
+  sound->ring_ = std::make_unique<AudioRing>(rate * kRingMs / 1000);
+  sound->consumer_ = std::make_unique<SoundConsumer>(*sound->ring_, sound->TargetFrames());
+  return sound;
+}
+
+SoundDevice::~SoundDevice() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+void SoundDevice::Callback(void* self, Uint8* stream, int bytes) {
+  auto* sound = static_cast<SoundDevice*>(self);
+  const size_t frames = static_cast<size_t>(bytes) / (kChannels * sizeof(int16_t));
+  sound->consumer_->Fill(reinterpret_cast<int16_t*>(stream), frames);
+}

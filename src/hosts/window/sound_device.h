@@ -1,0 +1,48 @@
+// The default audio device, fed from the ring the machine's thread writes.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "hosts/window/logic/audio_ring.h"
+#include "hosts/window/logic/sound_consumer.h"
+
+class SoundDevice {
+ public:
+  // The ring's steady fill: with the device's own buffer on top, the sound
+  // stays well within 50 ms of the picture.
+  static constexpr int kTargetMs = 24;
+  // Room for a stall of the machine's thread before frames are left out.
+  static constexpr int kRingMs = 250;
+  // The device's buffer: the callback runs every 10 ms.
+  static constexpr int kBufferMs = 10;
+  static constexpr int kFallbackRate = 48000;
+
+  // The device, paused, or null with the reason in `error`. Needs SDL's audio
+  // subsystem, for the object's lifetime.
+  static std::unique_ptr<SoundDevice> Open(std::string& error);
+  // Closes the device first: its callback has stopped before the ring goes.
+  ~SoundDevice();
+  SoundDevice(const SoundDevice&) = delete;
+  SoundDevice& operator=(const SoundDevice&) = delete;
+
+  void Start() { SDL_PauseAudioDevice(device_, 0); }
+
+  double Rate() const { return spec_.freq; }
+  size_t BufferFrames() const { return spec_.samples; }
+  size_t TargetFrames() const { return static_cast<size_t>(spec_.freq) * kTargetMs / 1000; }
+  AudioRing& Ring() { return *ring_; }
+  const SoundConsumer& Consumer() const { return *consumer_; }
+
+ private:
+  SoundDevice() = default;
+  static void Callback(void* self, Uint8* stream, int bytes);
+
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec spec_{};
+  std::unique_ptr<AudioRing> ring_;
+  std::unique_ptr<SoundConsumer> consumer_;
+};

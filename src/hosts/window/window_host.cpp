@@ -1,0 +1,122 @@
+#include "hosts/window/window_host.h"
+
+#include <memory>
+#include <string>
+
+#include "hosts/common/console_writer.h"
+#include "hosts/common/hook_fan_out.h"
+#include "hosts/common/real_time_pacer.h"
+#include "hosts/common/terminal_input.h"
+#include "hosts/window/logic/card_collector.h"
+#include "hosts/window/logic/clock_watch.h"
+#include "hosts/window/logic/sound_producer.h"
+#include "hosts/window/sdl_library.h"
+#include "hosts/window/sound_device.h"
+#include "hosts/window/window_display.h"
+#include "hosts/window/window_input.h"
+
+namespace {
+
+constexpr const char* kProgramName = "quarrytone";
+
+void Say(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
+}
+
+// The window, or null after saying once why there is none.
+std::unique_ptr<WindowDisplay> OpenDisplay(std::unique_ptr<SdlSubsystem>& video,
+                                           std::FILE* err) {
+  std::string error;
+  video = SdlSubsystem::Start(SDL_INIT_VIDEO, error);
+  std::unique_ptr<WindowDisplay> display = video ? WindowDisplay::Open(error) : nullptr;
+  if (!display) {
+    video.reset();
+    Say(err, "no display (" + error + "); running in real time without a window");
+  }
+  return display;
+}
+
+std::unique_ptr<SoundDevice> OpenSound(std::unique_ptr<SdlSubsystem>& audio, std::FILE* err) {
+  std::string error;
+  audio = SdlSubsystem::Start(SDL_INIT_AUDIO, error);
+  std::unique_ptr<SoundDevice> sound = audio ? SoundDevice::Open(error) : nullptr;
+  if (!sound) {
+    audio.reset();
+    Say(err, "no audio device (" + error + "); running silent");
+  }
+  return sound;
+}
+
+double Ms(double frames, double rate) { return frames * 1000.0 / rate; }
+double Ms(Time t) { return static_cast<double>(t) / kMillisecond; }
+
+void ReportFigures(std::FILE* err, const WindowDisplay* display, const SoundDevice* sound,
+                   const SoundProducer* producer, const ClockWatch& watch) {
+  std::fprintf(err, "%s: machine clock at most %.1f ms behind and %.1f ms ahead of the wall\n",
+               kProgramName, Ms(watch.MostBehind()), Ms(watch.MostAhead()));
+  if (display != nullptr) {
+    const WindowDisplay::Figures& f = display->Report();
+    std::fprintf(err,
+                 "%s: frames %llu handed over, %llu changed, %llu drawn; longest draw %.1f ms\n",
+                 kProgramName, static_cast<unsigned long long>(f.Handed),
+                 static_cast<unsigned long long>(f.Changed),
+                 static_cast<unsigned long long>(f.Presented), f.LongestPresentMs);
+  }
+  if (sound == nullptr) return;
+  const SoundProducer::Figures& f = producer->Report();
+  const double rate = sound->Rate();
+  const double buffer = Ms(static_cast<double>(sound->BufferFrames()), rate);
+  std::fprintf(err,
+               "%s: sound at %.0f Hz, device buffer %.1f ms; latency %.1f to %.1f ms, mean "
+               "%.1f ms; %llu under-runs, %llu card frames dropped; rate nudged %+.2f%% to "
+               "%+.2f%%\n",
+               kProgramName, rate, buffer, Ms(static_cast<double>(f.FillMin), rate) + buffer,
+               Ms(static_cast<double>(f.FillMax), rate) + buffer, Ms(f.FillMean, rate) + buffer,
+               static_cast<unsigned long long>(sound->Consumer().Underruns()),
+               static_cast<unsigned long long>(f.DroppedFrames), 100 * f.CorrectionMin,
+               100 * f.CorrectionMax);
+}
+
+}  // namespace
+
+int WindowMain(const Program& program, const WindowHostSettings& settings) {
+  ConsoleWriter console(settings.Out);
+  TerminalMode terminal(settings.TerminalFd);
+  SdlLibrary sdl;
+  std::unique_ptr<SdlSubsystem> video, audio;
+  std::unique_ptr<WindowDisplay> display = OpenDisplay(video, settings.Err);
+  std::unique_ptr<SoundDevice> sound = OpenSound(audio, settings.Err);
+
+  Machine* machine = nullptr;
+  SteadyWallClock clock;
+  WindowInput input(clock, display.get(), terminal.Active() ? settings.TerminalFd : -1,
+                    [&machine](uint16_t key) { machine->PressKey(key); });
+  RealTimePacer pacer(clock, &input);
+  ClockWatch watch(clock);
+  CardCollector collector;
+  std::unique_ptr<SoundProducer> producer;
+  HookFanOut hooks;
+  hooks.Add(&console);
+  if (display) hooks.Add(display.get());
+  if (sound) {
+    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames());
+    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
+    hooks.Add(producer.get());
+  }
+  hooks.Add(&pacer);
+  hooks.Add(&watch);
+
+  Machine pc(MachineConfig{}, &hooks);
+  machine = &pc;
+  collector.Attach(pc.Card());
+  if (sound) sound->Start();
+  int status = 0;
+  try {
+    status = pc.Run(program).ExitCode;
+  } catch (const WindowClosed&) {
+    status = 0;  // closing the window is the viewer's way to stop: not a failure
+  }
+  console.Finish();
+  if (settings.Figures) ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
+  return status;
+}

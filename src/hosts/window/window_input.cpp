@@ -1,0 +1,114 @@
+#include "hosts/window/window_input.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+
+#include "hosts/window/logic/window_keys.h"
+#include "hosts/window/window_display.h"
+
+WindowInput::WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd,
+                         KeySink sink)
+    : clock_(clock), display_(display), terminal_fd_(terminal_fd), sink_(std::move(sink)) {
+  if (display_ != nullptr) display_fd_ = display_->EventDescriptor();
+  if (terminal_fd_ >= 0) {
+    terminal_ = std::make_unique<TerminalKeyReader>(terminal_fd_,
+                                                    [this](uint16_t key) { Deliver(key); });
+  }
+}
+
+void WindowInput::Poll() {
+  TakeWindowEvents();
+  if (terminal_) terminal_->Poll();
+}
+
+bool WindowInput::WaitFor(Time duration) {
+  const Time deadline = clock_.Now() + std::max<Time>(duration, 0);
+  key_arrived_ = false;
+  for (;;) {
+    TakeWindowEvents();
+    if (key_arrived_) return true;
+    const Time left = deadline - clock_.Now();
+    if (left <= 0) return false;
+    Sleep(left);
+    if (key_arrived_) return true;
+  }
+}
+
+void WindowInput::Deliver(uint16_t key) {
+  key_arrived_ = true;
+  sink_(key);
+}
+
+void WindowInput::TakeWindowEvents() {
+  if (display_ == nullptr) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) Handle(event);
+}
+
+void WindowInput::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw WindowClosed{};
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindow(event.window);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      display_->ForgetTextures();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      display_->RequestRedraw();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowInput::HandleKey(const SDL_KeyboardEvent& key) {
+  const KeyDecision decision = DecideKey(key.keysym.scancode, key.keysym.mod);
+  switch (decision.Action) {
+    case KeyAction::kPress:
+      Deliver(decision.Code);
+      break;
+    case KeyAction::kToggleFullScreen:
+      if (!key.repeat) display_->ToggleFullScreen();
+      break;
+    case KeyAction::kIgnore:
+      break;
+  }
+}
+
+void WindowInput::HandleWindow(const SDL_WindowEvent& window) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      throw WindowClosed{};
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      display_->RequestRedraw();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowInput::Sleep(Time left) {
+  std::array<pollfd, 2> watch{};
+  nfds_t count = 0;
+  const bool sliced = display_ != nullptr && display_fd_ < 0;
+  if (display_fd_ >= 0) watch[count++] = {display_fd_, POLLIN, 0};
+  const nfds_t terminal_slot = count;
+  if (terminal_) watch[count++] = {terminal_fd_, POLLIN, 0};
+  const Time wait = sliced ? std::min(left, kSlice) : left;
+  const timespec timeout = {static_cast<time_t>(wait / kSecond),
+                            static_cast<long>(wait % kSecond / kNanosecond)};
+  if (ppoll(watch.data(), count, &timeout, nullptr) <= 0 || !terminal_) return;
+  const short seen = watch[terminal_slot].revents;
+  if (seen != 0) terminal_->Poll();
+  // A terminal that hung up stays readable for ever: no longer waited on.
+  if (seen & (POLLHUP | POLLERR | POLLNVAL)) terminal_.reset();
+}

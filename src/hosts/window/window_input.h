@@ -1,0 +1,50 @@
+// What wakes the real-time machine: keys from the window and from the
+// terminal, and the window's own events (closing, resizing, full screen).
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+
+#include "hosts/common/terminal_input.h"
+#include "hosts/common/wall_clock.h"
+
+class WindowDisplay;
+
+// Thrown out of the machine's run when the window is closed: the program ends
+// at once, unwinding the way the machine's own stop does.
+struct WindowClosed {};
+
+class WindowInput : public InputWaiter {
+ public:
+  using KeySink = std::function<void(uint16_t key)>;
+  // While the display has no descriptor to wait on, waits are cut into
+  // slices of this length to look at the window's events.
+  static constexpr Time kSlice = 4 * kMillisecond;
+
+  // `display` may be null (no window); `terminal_fd` is -1 without a
+  // terminal. Both, and `clock`, must outlive this.
+  WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink);
+
+  void Poll() override;
+  // Returns early, true, only for a key; other events are handled on the way.
+  bool WaitFor(Time duration) override;
+
+ private:
+  void Deliver(uint16_t key);
+  void TakeWindowEvents();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleWindow(const SDL_WindowEvent& window);
+  // Sleeps up to `left`, or less when the window or the terminal has input.
+  void Sleep(Time left);
+
+  WallClock& clock_;
+  WindowDisplay* display_;
+  int display_fd_ = -1;
+  int terminal_fd_;
+  std::unique_ptr<TerminalKeyReader> terminal_;
+  KeySink sink_;
+  bool key_arrived_ = false;
+};
