@@ -17,6 +17,11 @@ struct VgaFrame {
   uint16_t Width;   // 320 (mode 13h) or 720 (text mode)
   uint16_t Height;  // 200 or 400
   const uint32_t* Pixels;  // Width * Height pixels, 0x00RRGGBB, top row first
+  // In mode 13h the same picture as palette indices with the 256 colours they
+  // stand for, so a host can keep it indexed without sorting colours; null in
+  // text mode.
+  const uint8_t* Indices;   // Width * Height
+  const uint32_t* Colours;  // 256 entries, 0x00RRGGBB
 };
 
 enum class PortAccessKind { kIn, kOut, kOut16 };

@@ -41,7 +41,15 @@ void FrameWriter::Frame(const VgaFrame& frame) {
     job.Pixels = std::move(spare_.back());
     spare_.pop_back();
   }
-  job.Pixels.assign(last_pixels_.begin(), last_pixels_.end());
+  // An indexed frame is written as it came, which spares the worker from
+  // finding the colours of 64,000 pixels.
+  if (frame.Indices != nullptr && frame.Colours != nullptr) {
+    const size_t count = size_t{frame.Width} * frame.Height;
+    job.Indices.assign(frame.Indices, frame.Indices + count);
+    job.Colours.assign(frame.Colours, frame.Colours + 256);
+  } else {
+    job.Pixels.assign(last_pixels_.begin(), last_pixels_.end());
+  }
   queue_.push_back(std::move(job));
   queue_changed_.notify_all();
 }
@@ -80,8 +88,12 @@ void FrameWriter::Work() {
     bool failed = !error_.empty();
     lock.unlock();
     std::string error;
-    if (!failed)
+    if (!failed && !job.Indices.empty()) {
+      error = WriteIndexedPng(folder_ / FileName(job.Number), job.Width, job.Height,
+                              job.Indices.data(), job.Colours.data());
+    } else if (!failed) {
       error = WritePng(folder_ / FileName(job.Number), job.Width, job.Height, job.Pixels.data());
+    }
     lock.lock();
     if (error_.empty()) error_ = std::move(error);
     spare_.push_back(std::move(job.Pixels));

@@ -35,7 +35,9 @@ class FrameWriter : public HostHooks {
   struct Job {
     uint64_t Number;
     uint16_t Width, Height;
-    std::vector<uint32_t> Pixels;
+    std::vector<uint32_t> Pixels;   // unless the frame came as indices
+    std::vector<uint8_t> Indices;   // with Colours, when the frame came indexed
+    std::vector<uint32_t> Colours;
   };
 
   bool SameAsLastKept(const VgaFrame& frame) const;

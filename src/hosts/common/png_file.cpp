@@ -84,7 +84,28 @@ bool Encode(std::FILE* file, const PngRows& image) {
   return true;
 }
 
+std::string WriteFile(const std::filesystem::path& path, const PngRows& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  bool encoded = Encode(file, image);
+  bool closed = std::fclose(file) == 0;
+  if (!encoded || !closed) return "cannot write " + path.string();
+  return {};
+}
+
 }  // namespace
+
+std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                            const uint8_t* indices, const uint32_t* colours) {
+  std::array<png_color, 256> palette;
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = png_color{static_cast<png_byte>(colours[i] >> 16),
+                           static_cast<png_byte>(colours[i] >> 8), static_cast<png_byte>(colours[i])};
+  PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, palette.data(), 256, {}};
+  for (uint16_t y = 0; y < height; ++y)
+    image.Rows.push_back(const_cast<png_bytep>(indices + size_t{y} * width));
+  return WriteFile(path, image);
+}
 
 std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t height,
                      const uint32_t* pixels) {
@@ -107,11 +128,5 @@ std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t
     }
   }
   for (uint16_t y = 0; y < height; ++y) image.Rows.push_back(bytes.data() + y * row_bytes);
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return "cannot create " + path.string() + ": " + std::strerror(errno);
-  bool encoded = Encode(file, image);
-  bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) return "cannot write " + path.string();
-  return {};
+  return WriteFile(path, image);
 }

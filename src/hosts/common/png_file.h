@@ -10,3 +10,8 @@
 // first appearance), else as 8-bit RGB. Returns empty or a one-line message.
 std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t height,
                      const uint32_t* pixels);
+
+// Writes Width x Height palette indices with their 256 colours (0x00RRGGBB)
+// as an 8-bit indexed PNG. Returns empty or a one-line message.
+std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                            const uint8_t* indices, const uint32_t* colours);

@@ -22,7 +22,10 @@ class FrameOutput {
   // Something that may show on the screen was changed.
   void MarkDirty() { dirty_ = true; }
   // Hands over frame `number`, retrace at `at`, rendering first if dirty.
-  void HandOver(uint64_t number, Time at, uint16_t width, uint16_t height, const Renderer& render);
+  // In mode 13h `indices` and `colours` (256) are the picture before the DAC;
+  // both null in text mode.
+  void HandOver(uint64_t number, Time at, uint16_t width, uint16_t height, const Renderer& render,
+                const uint8_t* indices = nullptr, const uint32_t* colours = nullptr);
 
  private:
   HostHooks* hooks_;
@@ -32,4 +35,7 @@ class FrameOutput {
   uint16_t height_ = 0;
   std::vector<uint32_t> shown_;
   std::vector<uint32_t> scratch_;
+  bool indexed_ = false;  // shown_indices_ and shown_colours_ hold the shown picture
+  std::vector<uint8_t> shown_indices_;
+  std::vector<uint32_t> shown_colours_;
 };

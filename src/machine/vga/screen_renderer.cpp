@@ -34,10 +34,14 @@ void RenderCell(uint8_t character, uint8_t attribute, const TextFont* font, cons
 
 }  // namespace
 
-void RenderGraphics(const uint8_t* memory, const Dac& dac, uint8_t pixel_mask, uint32_t* out) {
-  std::array<uint32_t, Dac::kEntries> colours;
+void GraphicsColours(const Dac& dac, uint8_t pixel_mask, uint32_t* colours) {
   for (int index = 0; index < Dac::kEntries; ++index)
     colours[index] = dac.Colour(static_cast<uint8_t>(index & pixel_mask));
+}
+
+void RenderGraphics(const uint8_t* memory, const Dac& dac, uint8_t pixel_mask, uint32_t* out) {
+  std::array<uint32_t, Dac::kEntries> colours;
+  GraphicsColours(dac, pixel_mask, colours.data());
   for (uint32_t i = 0; i < kVisibleBytes; ++i) out[i] = colours[memory[i]];
 }
 

@@ -23,6 +23,8 @@ constexpr uint16_t kBlankCell = 0x0720;                // space, light grey on b
 // Mode 13h: one pixel per byte of the first 64,000, each index ANDed with the
 // pixel mask (3C6h) before the DAC looks it up.
 void RenderGraphics(const uint8_t* memory, const Dac& dac, uint8_t pixel_mask, uint32_t* out);
+// The colour each of the 256 indices shows in mode 13h.
+void GraphicsColours(const Dac& dac, uint8_t pixel_mask, uint32_t* colours);
 
 // Text: cells hold the character in the low byte, the attribute in the high
 // byte. Without a font every cell shows only its background.

@@ -174,8 +174,16 @@ void Vga::HandOverFrame() {
   const bool text = s.Mode == kModeText;
   const auto width = static_cast<uint16_t>(text ? screen::kTextWidth : screen::kGraphicsWidth);
   const auto height = static_cast<uint16_t>(text ? screen::kTextHeight : screen::kGraphicsHeight);
-  s.Output.HandOver(s.NextFrame, s.NextFrameAt, width, height,
-                    [this](uint32_t* pixels) { Render(pixels); });
+  if (text) {
+    s.Output.HandOver(s.NextFrame, s.NextFrameAt, width, height,
+                      [this](uint32_t* pixels) { Render(pixels); });
+    return;
+  }
+  std::array<uint32_t, 256> colours;
+  screen::GraphicsColours(s.Palette, s.PixelMask, colours.data());
+  s.Output.HandOver(
+      s.NextFrame, s.NextFrameAt, width, height, [this](uint32_t* pixels) { Render(pixels); },
+      s.Memory.data(), colours.data());
 }
 
 void Vga::Render(uint32_t* pixels) {
