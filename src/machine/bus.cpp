@@ -7,7 +7,7 @@
 
 Bus::Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
     : pic_(pic), pit_(pit), vga_(vga), card_(card), hooks_(hooks), trace_(hooks.WantsTrace()),
-      devices_(0x10000) {
+      devices_(kTablePorts) {
   for (uint32_t port = 0; port < devices_.size(); ++port)
     devices_[port] = Claimant(static_cast<uint16_t>(port));
 }

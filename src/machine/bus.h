@@ -28,7 +28,9 @@ class Bus {
   void Out16(uint16_t port, uint16_t value, Time now);
 
  private:
-  IoDevice* DeviceAt(uint16_t port) const { return devices_[port]; }
+  IoDevice* DeviceAt(uint16_t port) const {
+    return port < kTablePorts ? devices_[port] : Claimant(port);
+  }
   IoDevice* Claimant(uint16_t port) const;
   void Report(Time now, PortAccessKind kind, uint16_t port, uint16_t value) {
     if (trace_) hooks_.Trace(PortAccess{now, kind, port, value});
@@ -40,6 +42,8 @@ class Bus {
   Gf1* card_;
   HostHooks& hooks_;
   bool trace_;
-  // Who answers each port, worked out once: the devices never move.
+  // Who answers each of the low ports, where every device lives, worked out
+  // once: the devices never move.
+  static constexpr uint32_t kTablePorts = 0x400;
   std::vector<IoDevice*> devices_;
 };
