@@ -41,7 +41,7 @@ ProcessFolder& Folder() {
 
 }  // namespace
 
-const char* WriteInput(const char* name, const uint8_t* data, size_t size) {
+void WriteInput(const char* name, const uint8_t* data, size_t size) {
   const std::string file = Folder().Path() + "/" + name;
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr || (size != 0 && std::fwrite(data, 1, size, out) != size) ||
@@ -49,7 +49,6 @@ const char* WriteInput(const char* name, const uint8_t* data, size_t size) {
     std::perror(file.c_str());
     std::abort();
   }
-  return Folder().Path().c_str();
 }
 
 MachineConfig FuzzConfig() {

@@ -16,8 +16,8 @@ constexpr Time kStopAt = 120 * kSecond;
 constexpr uint32_t kSmallCardKib = 256;
 
 // Writes `size` bytes as `name` into this process's own folder (made on the
-// first call, removed at exit) and returns that folder.
-const char* WriteInput(const char* name, const uint8_t* data, size_t size);
+// first call, removed at exit), the DOS current directory of FuzzConfig.
+void WriteInput(const char* name, const uint8_t* data, size_t size);
 
 // A machine set up for fuzzing: the small card, the process folder, StopAt.
 MachineConfig FuzzConfig();

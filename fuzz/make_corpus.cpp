@@ -36,15 +36,28 @@ s3m::Module Commands() {
       {.Row = 0, .Channel = 0, .Note = c4, .Instrument = 1, .Volume = 50},
       {.Row = 0, .Channel = 1, .Note = s3m::Note(5, 7), .Instrument = 2},
       {.Row = 0, .Channel = 20, .Note = c4, .Instrument = 1},
-      at(1, 0, 'D', 0x0F), at(2, 0, 'D', 0x2F), at(3, 1, 'E', 0x08), at(4, 1, 'F', 0xF3),
-      at(5, 0, 'J', 0x47), at(6, 1, 'K', 0x20), at(7, 1, 'L', 0x02), at(8, 0, 'O', 0x10),
-      at(9, 0, 'S', 0xB0), at(10, 0, 'S', 0xB2), at(11, 1, 'S', 0xC2), at(12, 2, 'S', 0xD3),
-      at(13, 3, 'S', 0xE2), at(14, 0, 'T', 0xA0), at(15, 0, 'A', 0x03), at(16, 2, 'Z', 0x0C),
+      at(1, 0, 'D', 0x0F),
+      at(2, 0, 'D', 0x2F),
+      at(3, 1, 'E', 0x08),
+      at(4, 1, 'F', 0xF3),
+      at(5, 0, 'J', 0x47),
+      at(6, 1, 'K', 0x20),
+      at(7, 1, 'L', 0x02),
+      at(8, 0, 'O', 0x10),
+      at(9, 0, 'S', 0xB0),
+      at(10, 0, 'S', 0xB2),
+      at(11, 1, 'S', 0xC2),
+      at(12, 2, 'S', 0xD3),
+      at(13, 3, 'S', 0xE2),
+      at(14, 0, 'T', 0xA0),
+      at(15, 0, 'A', 0x03),
+      at(16, 2, 'Z', 0x0C),
       {.Row = 17, .Channel = 3, .Note = s3m::kNoteOff},
       at(18, 0, 'C', 0x12),
   };
   song.Patterns.push_back({.Events = events});
-  song.Patterns.push_back({.Events = {at(0, 0, 'B', 0x00), {.Row = 1, .Channel = 2, .Volume = 10}}});
+  song.Patterns.push_back(
+      {.Events = {at(0, 0, 'B', 0x00), {.Row = 1, .Channel = 2, .Volume = 10}}});
   song.Orders = {0, s3m::kOrderSkip, 1, s3m::kOrderEnd};
   return song;
 }
@@ -85,7 +98,8 @@ Bytes Picture(const std::vector<std::pair<int, int>>& boxes) {
 void Write(const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) std::fprintf(stderr, "make_corpus: cannot write %s\n", file.c_str());
 }
 

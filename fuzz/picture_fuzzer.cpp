@@ -1,6 +1,6 @@
-// Any bytes as picture data: every one of the 37 pictures in both colour
-// phases, pictures that start near the block's end, the palette upload and
-// the dissolve of the image.
+// Any bytes as picture data: the first and the last picture of the table in
+// both colour phases, the input as a picture that runs into the block's end,
+// the palette upload and the dissolve of the image.
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -10,18 +10,24 @@ namespace {
 
 constexpr int kDrawn = 0;
 constexpr uint8_t kGraphicsMode = 0x13;
-constexpr uint32_t kNearEnd[] = {kPictureBlockSize - 3, kPictureBlockSize - 2,
-                                 kPictureBlockSize - 1, kPictureBlockSize};
 
 const uint8_t* input = nullptr;
-size_t input_size = 0;
+uint32_t input_size = 0;
 
-// The input repeated over the block, so every picture and the block's end
-// see its bytes, then again over the palette and the image.
+// The input repeated over the block, so every picture of the table starts
+// inside its bytes; the same over the palette and the image.
 void FillFromInput(MemoryBlock block) {
   for (uint32_t i = 0; i < block.Size; ++i) {
     BlockWrite(block, i, input_size == 0 ? 0 : input[i % input_size]);
   }
+}
+
+// The input once more, ending with the block's last byte: no end byte after it.
+uint32_t PlaceAtBlockEnd() {
+  const uint32_t size = input_size < kPictureBlockSize ? input_size : kPictureBlockSize;
+  const uint32_t start = kPictureBlockSize - size;
+  for (uint32_t i = 0; i < size; ++i) BlockWrite(PictureBlock, start + i, input[i]);
+  return start;
 }
 
 void DrawEverything() {
@@ -29,14 +35,19 @@ void DrawEverything() {
   FillFromInput(PictureBlock);
   FillFromInput(FullPalette);
   FillFromInput(FullImage);
+  const uint32_t at_end = PlaceAtBlockEnd();
   SetVideoMode(kGraphicsMode);
   ColourPhase = 1;
-  for (uint8_t p = 1; p <= kPictureCount; ++p) {
-    // One palette load: each waits for a retrace, which costs a frame.
-    SetColourPhase(p == 1);
-    DrawPicture(PictureOffsetTable[p]);
-  }
-  for (uint32_t offset : kNearEnd) DrawPicture(offset);
+  // Every picture fills the whole screen, which costs machine time and so
+  // frames: a few drawings per input.
+  SetColourPhase(true);
+  DrawPicture(PictureOffsetTable[1]);
+  SetColourPhase(false);
+  DrawPicture(PictureOffsetTable[kPictureCount]);
+  SetColourPhase(false);
+  DrawPicture(at_end);
+  DrawPicture(kPictureBlockSize - 1);  // the leading run's high byte lies outside
+  DrawPicture(kPictureBlockSize);      // nothing of the picture inside the block
   UploadPalette(FullPalette, 0, 256);
   // The dissolve visits the same offsets whatever the data, and costs as much
   // as everything else together: one input in sixteen pays for it.
@@ -48,7 +59,7 @@ void DrawEverything() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input = data;
-  input_size = size;
+  input_size = static_cast<uint32_t>(size);
   const RunResult result = fuzz::RunBody(fuzz::FuzzConfig(), DrawEverything);
   input = nullptr;
   if (result.ExitCode != kDrawn) std::abort();

@@ -25,9 +25,9 @@ std::unique_ptr<SoundDevice> SoundDevice::Open(std::string& error) {
   wanted.samples = static_cast<Uint16>(wanted.freq * kBufferMs / 1000);
   wanted.callback = &SoundDevice::Callback;
   wanted.userdata = sound.get();
-  sound->device_ = SDL_OpenAudioDevice(
-      nullptr, 0, &wanted, &sound->spec_,
-      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  sound->device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &sound->spec_,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (sound->device_ == 0) {
     error = SDL_GetError();
     return nullptr;

@@ -48,11 +48,18 @@ std::unique_ptr<WindowDisplay> WindowDisplay::Open(std::string& error) {
 WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
   SDL_RendererInfo info{};
-  targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-             (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  targets_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  WarmUp();
+}
+
+// The first picture through a renderer can take a tenth of a second (shaders
+// compiled, buffers made); better now than as a stall in the show's sound.
+void WindowDisplay::WarmUp() {
+  constexpr uint16_t kTextWidth = 720, kTextHeight = 400;
+  const std::vector<uint32_t> black(static_cast<size_t>(kTextWidth) * kTextHeight, 0);
+  Frame(VgaFrame{0, 0, true, kTextWidth, kTextHeight, black.data()});
+  figures_ = {};
 }
 
 WindowDisplay::~WindowDisplay() {

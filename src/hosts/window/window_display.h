@@ -23,6 +23,7 @@ class WindowDisplay : public HostHooks {
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
   void Frame(const VgaFrame& frame) override;
+  bool WantsTrace() const override { return false; }
 
   void ToggleFullScreen();
   // The window was uncovered or resized: the picture is drawn again with the
@@ -31,6 +32,7 @@ class WindowDisplay : public HostHooks {
   // The renderer lost its textures: they are made again from the last frame.
   void ForgetTextures();
 
+  SDL_Window* Window() const { return window_; }
   // The display connection's descriptor, readable when events are waiting;
   // -1 where the video driver has none to offer.
   int EventDescriptor() const { return DisplayEventDescriptor(window_); }
@@ -45,6 +47,7 @@ class WindowDisplay : public HostHooks {
 
  private:
   WindowDisplay(SDL_Window* window, SDL_Renderer* renderer);
+  void WarmUp();
   void Keep(const VgaFrame& frame);
   void Present();
   SDL_Texture* Shown(const PictureScale& scale);  // the texture to draw the picture from

@@ -10,6 +10,7 @@
 #include "hosts/window/logic/card_collector.h"
 #include "hosts/window/logic/clock_watch.h"
 #include "hosts/window/logic/sound_producer.h"
+#include "hosts/window/logic/steered_clock.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"
 #include "hosts/window/window_display.h"
@@ -24,8 +25,7 @@ void Say(std::FILE* err, const std::string& message) {
 }
 
 // The window, or null after saying once why there is none.
-std::unique_ptr<WindowDisplay> OpenDisplay(std::unique_ptr<SdlSubsystem>& video,
-                                           std::FILE* err) {
+std::unique_ptr<WindowDisplay> OpenDisplay(std::unique_ptr<SdlSubsystem>& video, std::FILE* err) {
   std::string error;
   video = SdlSubsystem::Start(SDL_INIT_VIDEO, error);
   std::unique_ptr<WindowDisplay> display = video ? WindowDisplay::Open(error) : nullptr;
@@ -68,13 +68,13 @@ void ReportFigures(std::FILE* err, const WindowDisplay* display, const SoundDevi
   const double buffer = Ms(static_cast<double>(sound->BufferFrames()), rate);
   std::fprintf(err,
                "%s: sound at %.0f Hz, device buffer %.1f ms; latency %.1f to %.1f ms, mean "
-               "%.1f ms; %llu under-runs, %llu card frames dropped; rate nudged %+.2f%% to "
-               "%+.2f%%\n",
+               "%.1f ms; %llu under-runs, %llu card frames dropped; resampled %+.3f%% to %+.3f%%, "
+               "paced %+.3f%% to %+.3f%%\n",
                kProgramName, rate, buffer, Ms(static_cast<double>(f.FillMin), rate) + buffer,
                Ms(static_cast<double>(f.FillMax), rate) + buffer, Ms(f.FillMean, rate) + buffer,
                static_cast<unsigned long long>(sound->Consumer().Underruns()),
-               static_cast<unsigned long long>(f.DroppedFrames), 100 * f.CorrectionMin,
-               100 * f.CorrectionMax);
+               static_cast<unsigned long long>(f.DroppedFrames), 100 * f.Least.Resample,
+               100 * f.Most.Resample, 100 * f.Least.Pace, 100 * f.Most.Pace);
 }
 
 }  // namespace
@@ -89,9 +89,10 @@ int WindowMain(const Program& program, const WindowHostSettings& settings) {
 
   Machine* machine = nullptr;
   SteadyWallClock clock;
+  SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
   WindowInput input(clock, display.get(), terminal.Active() ? settings.TerminalFd : -1,
                     [&machine](uint16_t key) { machine->PressKey(key); });
-  RealTimePacer pacer(clock, &input);
+  RealTimePacer pacer(paced, &input);
   ClockWatch watch(clock);
   CardCollector collector;
   std::unique_ptr<SoundProducer> producer;
@@ -99,7 +100,8 @@ int WindowMain(const Program& program, const WindowHostSettings& settings) {
   hooks.Add(&console);
   if (display) hooks.Add(display.get());
   if (sound) {
-    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames());
+    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
+                                               &paced);
     hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
     hooks.Add(producer.get());
   }
@@ -117,6 +119,7 @@ int WindowMain(const Program& program, const WindowHostSettings& settings) {
     status = 0;  // closing the window is the viewer's way to stop: not a failure
   }
   console.Finish();
-  if (settings.Figures) ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
+  if (settings.Figures)
+    ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
   return status;
 }

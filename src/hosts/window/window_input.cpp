@@ -8,13 +8,12 @@
 #include "hosts/window/logic/window_keys.h"
 #include "hosts/window/window_display.h"
 
-WindowInput::WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd,
-                         KeySink sink)
+WindowInput::WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink)
     : clock_(clock), display_(display), terminal_fd_(terminal_fd), sink_(std::move(sink)) {
   if (display_ != nullptr) display_fd_ = display_->EventDescriptor();
   if (terminal_fd_ >= 0) {
-    terminal_ = std::make_unique<TerminalKeyReader>(terminal_fd_,
-                                                    [this](uint16_t key) { Deliver(key); });
+    terminal_ =
+        std::make_unique<TerminalKeyReader>(terminal_fd_, [this](uint16_t key) { Deliver(key); });
   }
 }
 

@@ -4,8 +4,7 @@
 #include <bit>
 
 AudioRing::AudioRing(size_t frames)
-    : samples_(2 * std::bit_ceil(std::max<size_t>(frames, 1))),
-      mask_(samples_.size() / 2 - 1) {}
+    : samples_(2 * std::bit_ceil(std::max<size_t>(frames, 1))), mask_(samples_.size() / 2 - 1) {}
 
 size_t AudioRing::Write(const int16_t* stereo, size_t frames) {
   const size_t written = written_.load(std::memory_order_relaxed);

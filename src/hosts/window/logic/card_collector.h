@@ -17,6 +17,8 @@ class CardCollector : public HostHooks {
   void Pace(Time now) override;
   // Collects, and has the machine wake again within kInterval to collect more.
   Time Idle(Time now, Time next_event) override;
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
 
  private:
   void Collect(Time now);

@@ -15,6 +15,8 @@ class ClockWatch : public HostHooks {
 
   void Pace(Time now) override { Observe(now); }
   Time Idle(Time now, Time next_event) override;
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
 
   Time MostBehind() const { return most_behind_; }  // the wall clock ahead of the machine
   Time MostAhead() const { return most_ahead_; }    // the machine ahead of the wall clock

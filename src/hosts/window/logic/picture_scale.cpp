@@ -34,7 +34,8 @@ PictureScale ChoosePictureScale(PixelSize source, PixelSize window) {
   scale.Picture = {(window.Width - width) / 2, (window.Height - height) / 2, width, height};
   scale.PrescaleX = std::max(1, CeilDiv(width, source.Width));
   scale.PrescaleY = std::max(1, CeilDiv(height, source.Height));
-  scale.Exact = width == source.Width * scale.PrescaleX && height == source.Height * scale.PrescaleY;
+  scale.Exact =
+      width == source.Width * scale.PrescaleX && height == source.Height * scale.PrescaleY;
   return scale;
 }
 

@@ -4,13 +4,14 @@
 
 void SoundConsumer::Fill(int16_t* stereo, size_t frames) {
   if (!playing_) {
+    const size_t start = target_ + frames / 2;
     const size_t fill = ring_.Fill();
-    if (fill < target_) {
+    if (fill < start) {
       std::fill_n(stereo, 2 * frames, int16_t{0});
       return;
     }
     // A burst after a stall would otherwise stay as extra latency.
-    ring_.Discard(fill - target_);
+    ring_.Discard(fill - start);
     playing_ = true;
   }
   const size_t read = ring_.Read(stereo, frames);

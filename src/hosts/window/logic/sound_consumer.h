@@ -1,6 +1,8 @@
 // The audio device's side of the ring: it plays what the machine wrote, and
 // after an empty ring (at start, or after a stall) stays silent until the ring
-// holds its target again, so the latency comes back to where it was.
+// holds its target again, so the latency comes back to where it was. The ring
+// is then kept at the target plus half of one read: the device takes a whole
+// read at once, so the fill averages out at the target.
 #pragma once
 
 #include <atomic>

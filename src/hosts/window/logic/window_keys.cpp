@@ -23,7 +23,9 @@ struct KeyCodes {
 
 using KeyTable = std::array<KeyCodes, SDL_NUM_SCANCODES>;
 
-constexpr uint16_t Code(int scan, int ascii = 0) { return static_cast<uint16_t>(scan << 8 | ascii); }
+constexpr uint16_t Code(int scan, int ascii = 0) {
+  return static_cast<uint16_t>(scan << 8 | ascii);
+}
 
 constexpr void AddLetters(KeyTable& table) {
   // Scan codes of the letter keys, by letter.
@@ -48,7 +50,7 @@ constexpr void AddDigits(KeyTable& table) {
     table[SDL_SCANCODE_1 + i] = {KeyKind::kPlain, Code(scan, digit), Code(scan, kShifted[i]), 0,
                                  Code(0x78 + i)};
   }
-  table[SDL_SCANCODE_2].Ctrl = Code(0x03);     // Ctrl-@ types NUL
+  table[SDL_SCANCODE_2].Ctrl = Code(0x03);        // Ctrl-@ types NUL
   table[SDL_SCANCODE_6].Ctrl = Code(0x07, 0x1E);  // Ctrl-^
 }
 
@@ -69,11 +71,11 @@ constexpr void AddKeypad(KeyTable& table) {
     bool Cursor;  // without Num Lock it is a cursor key; else it types nothing
   };
   constexpr Pad kPads[] = {
-      {SDL_SCANCODE_KP_7, 0x47, '7', 0x77, true},  {SDL_SCANCODE_KP_8, 0x48, '8', 0x8D, true},
-      {SDL_SCANCODE_KP_9, 0x49, '9', 0x84, true},  {SDL_SCANCODE_KP_4, 0x4B, '4', 0x73, true},
-      {SDL_SCANCODE_KP_5, 0x4C, '5', 0x8F, false}, {SDL_SCANCODE_KP_6, 0x4D, '6', 0x74, true},
-      {SDL_SCANCODE_KP_1, 0x4F, '1', 0x75, true},  {SDL_SCANCODE_KP_2, 0x50, '2', 0x91, true},
-      {SDL_SCANCODE_KP_3, 0x51, '3', 0x76, true},  {SDL_SCANCODE_KP_0, 0x52, '0', 0x92, true},
+      {SDL_SCANCODE_KP_7, 0x47, '7', 0x77, true},     {SDL_SCANCODE_KP_8, 0x48, '8', 0x8D, true},
+      {SDL_SCANCODE_KP_9, 0x49, '9', 0x84, true},     {SDL_SCANCODE_KP_4, 0x4B, '4', 0x73, true},
+      {SDL_SCANCODE_KP_5, 0x4C, '5', 0x8F, false},    {SDL_SCANCODE_KP_6, 0x4D, '6', 0x74, true},
+      {SDL_SCANCODE_KP_1, 0x4F, '1', 0x75, true},     {SDL_SCANCODE_KP_2, 0x50, '2', 0x91, true},
+      {SDL_SCANCODE_KP_3, 0x51, '3', 0x76, true},     {SDL_SCANCODE_KP_0, 0x52, '0', 0x92, true},
       {SDL_SCANCODE_KP_PERIOD, 0x53, '.', 0x93, true}};
   for (const Pad& pad : kPads) {
     table[pad.Key] = {KeyKind::kKeypad, pad.Cursor ? Code(pad.Scan) : uint16_t{0},
@@ -88,7 +90,9 @@ constexpr KeyTable MakeKeyTable() {
   AddFunctionKeys(table);
   AddKeypad(table);
   auto plain = [&table](SDL_Scancode key, uint16_t normal, uint16_t shifted, uint16_t ctrl,
-                        uint16_t alt) { table[key] = {KeyKind::kPlain, normal, shifted, ctrl, alt}; };
+                        uint16_t alt) {
+    table[key] = {KeyKind::kPlain, normal, shifted, ctrl, alt};
+  };
   plain(SDL_SCANCODE_MINUS, 0x0C2D, 0x0C5F, 0x0C1F, 0x8200);
   plain(SDL_SCANCODE_EQUALS, 0x0D3D, 0x0D2B, 0, 0x8300);
   plain(SDL_SCANCODE_LEFTBRACKET, 0x1A5B, 0x1A7B, 0x1A1B, 0x1A00);
