@@ -3,11 +3,17 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 
-Heap::Heap(uint32_t bytes) : size_(bytes), memory_(std::make_unique<uint8_t[]>(bytes)) { Reset(); }
+Heap::Heap(uint32_t bytes)
+    : size_(bytes), memory_(static_cast<uint8_t*>(std::calloc(bytes > 0 ? bytes : 1, 1))) {
+  if (!memory_) throw std::bad_alloc();
+  Reset();
+}
 
 void Heap::Reset() {
-  if (size_ > 0) std::memset(memory_.get(), 0, size_);
+  if (touched_ > 0) std::memset(memory_.get(), 0, touched_);
+  touched_ = 0;
   free_.clear();
   used_.clear();
   if (size_ > 0) free_.emplace(0, size_);
@@ -26,6 +32,7 @@ bool Heap::Allocate(uint32_t size, MemoryBlock* block) {
     free_.erase(it);
     if (rest > 0) free_.emplace(offset + size, rest);
     used_.emplace(offset, size);
+    if (offset + size > touched_) touched_ = offset + size;
     *block = MakeBlock(memory_.get() + offset, size);
     return true;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -25,8 +26,16 @@ class Heap {
   uint32_t TotalFree() const;
 
  private:
+  struct FreeMemory {
+    void operator()(uint8_t* memory) const { std::free(memory); }
+  };
+
   uint32_t size_;
-  std::unique_ptr<uint8_t[]> memory_;
+  // Taken zeroed from the host (calloc maps fresh zero pages without writing
+  // them), and only the part a run used is zeroed again: a new machine costs
+  // next to nothing however large its heap.
+  std::unique_ptr<uint8_t, FreeMemory> memory_;
+  uint32_t touched_ = 0;  // bytes from offset 0 that a block has covered
   std::map<uint32_t, uint32_t> free_;  // offset -> length, neighbours always merged
   std::map<uint32_t, uint32_t> used_;  // offset -> length
 };

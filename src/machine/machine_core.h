@@ -81,7 +81,12 @@ class MachineCore {
   Time AskIdle(Time next);
 
   MachineConfig config_;
-  HostHooks default_hooks_;
+  // Without a host nothing is drawn or traced for anybody.
+  struct NoHost : HostHooks {
+    bool WantsFrames() const override { return false; }
+    bool WantsTrace() const override { return false; }
+  };
+  NoHost default_hooks_;
   HostHooks& hooks_;
   Clock clock_;
   Cpu cpu_;

@@ -1,13 +1,14 @@
 #include <algorithm>
+#include <cstring>
 
 #include "driver/driver.h"
 #include "show/show.h"
 #include "show/show_storage.h"
 
 void ZeroShowGlobals() {
-  std::fill_n(PictureStorage, kPictureBlockSize, 0);
-  std::fill_n(FullPaletteStorage, kFullPaletteSize, 0);
-  std::fill_n(PhasePaletteStorage, kFullPaletteSize, 0);
+  std::memset(PictureStorage, 0, kPictureBlockSize);
+  std::memset(FullPaletteStorage, 0, kFullPaletteSize);
+  std::memset(PhasePaletteStorage, 0, kFullPaletteSize);
   PictureBlock = MakeBlock(PictureStorage, kPictureBlockSize);
   FullPalette = MakeBlock(FullPaletteStorage, kFullPaletteSize);
   PhasePalette = MakeBlock(PhasePaletteStorage, kFullPaletteSize);

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "hosts/common/wall_clock.h"
 #include "hosts/host_test_support.h"
+#include "hosts/window/window_input.h"
 #include "machine/platform.h"
 
 namespace {
@@ -135,6 +137,21 @@ TEST(WindowHost, WithoutDisplayOrAudioItRunsAndSaysSoOnce) {
   EXPECT_NE(err.find("running in real time without a window\n"), std::string::npos) << err;
   EXPECT_NE(err.find("quarrytone: no audio device ("), std::string::npos) << err;
   EXPECT_NE(err.find("running silent\n"), std::string::npos) << err;
+}
+
+// Without a window the terminal alone wakes the machine: a byte typed there is
+// a key, and the wait ends at once.
+TEST(WindowInput, AByteFromTheTerminalIsAKeyAndEndsTheWait) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::vector<uint16_t> keys;
+  SteadyWallClock clock;
+  WindowInput input(clock, nullptr, ends[0], [&keys](uint16_t key) { keys.push_back(key); });
+  ASSERT_EQ(write(ends[1], "a", 1), 1);
+  EXPECT_TRUE(input.WaitFor(60 * kSecond));
+  EXPECT_EQ(keys, std::vector<uint16_t>{0x1E61});
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

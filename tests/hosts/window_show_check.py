@@ -3,12 +3,16 @@
 
 usage: window_show_check.py [--show-dir DIR] [--screens DIR] [--cpu]
 
-Runs the show in a virtual X display twice. The first run takes a screenshot
-of the boot dialogue and one of a picture during the show, presses a key in
-the window, and checks that the show then ends through the closing picture,
-the fade-out and the 10-second hold with exit status 0; the sound it played is
-compared with quarrytone-record --wav of the same run (window_sound_match.py).
-The second run closes the window and checks that the program ends at once.
+Runs the show in a virtual X display twice. The first run presses a key in the
+window and checks that the show then ends through the closing picture, the
+fade-out and the 10-second hold with exit status 0; the sound it played is
+compared with quarrytone-record --wav of the same run (window_sound_match.py),
+and its timing figures are printed. The second run takes the screenshots (a
+screenshot holds up the X server for tens of milliseconds, which would show in
+the first run's figures): the boot dialogue, a picture during the show and,
+where openbox is installed (full screen needs a window manager), the show in
+full screen after F11; it checks that F11 and Alt+Enter toggle full screen,
+then closes the window and checks that the program ends at once.
 With --cpu it also measures the CPU time of 60 seconds of the show next to
 quarrytone-record's for the same 60 seconds.
 
@@ -70,11 +74,18 @@ class VirtualDisplay:
         os.close(write)
         with os.fdopen(read) as f:
             self.name = ":" + f.readline().strip()
+        self.manager = None
+        if shutil.which("openbox"):
+            self.manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
         return self
 
     def __exit__(self, *_):
-        self.server.terminate()
-        self.server.wait()
+        for process in (self.manager, self.server):
+            if process:
+                process.terminate()
+                process.wait()
 
 
 class Show:
@@ -111,9 +122,14 @@ class Show:
             found = subprocess.run(["xdotool", "search", "--name", "^Quarrytone$"],
                                    env=self.env, capture_output=True, text=True).stdout.split()
             if found:
-                return found[0]
+                return found[-1]
             time.sleep(0.01)
         return None
+
+    def geometry(self, window):
+        text = subprocess.run(["xdotool", "getwindowgeometry", window], env=self.env,
+                              capture_output=True, text=True).stdout
+        return text.split("Geometry:")[-1].strip()
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True)
@@ -130,15 +146,10 @@ class Show:
 def first_run(args, display, work):
     show = Show(args.show_dir, display, work, "key")
     check(show.wait_for_text("RUN", 10), "the boot dialogue is printed on standard output")
-    show.screenshot(args.screens / "boot-dialogue.png")
     check(show.window() is not None, 'a window titled "Quarrytone" is shown')
-    show.sleep_until(9.0)
-    show.screenshot(args.screens / "show-picture.png")
     show.sleep_until(KEY_AT)
     subprocess.run(["xdotool", "key", "space"], env=show.env, check=True)
     pressed = show.elapsed()
-    time.sleep(1.0)
-    show.screenshot(args.screens / "closing-picture.png")
     status = show.wait(60)
     took = show.elapsed() - pressed
     check(status == 0, f"after a key press the show ends with status 0 (got {status})")
@@ -163,13 +174,36 @@ def sound_matches(args, show, work):
     check(result.returncode == 0, "the first second of music matches the recorder's")
 
 
+def toggle_full_screen(args, show, window, manager):
+    if not manager:
+        print("skipped: full screen (no window manager: openbox is not installed)")
+        return
+    windowed = show.geometry(window)
+    for keys in ("F11", "alt+Return"):
+        subprocess.run(["xdotool", "key", keys], env=show.env, check=True)
+        time.sleep(0.7)
+        full = show.geometry(window)
+        if keys == "F11":
+            show.screenshot(args.screens / "full-screen.png")
+        subprocess.run(["xdotool", "key", keys], env=show.env, check=True)
+        time.sleep(0.7)
+        back = show.geometry(window)
+        check(full == "1280x1024" and back == windowed,
+              f"{keys} toggles full screen ({windowed} to {full} and back to {back})")
+
+
 def second_run(args, display, work):
     helper = work / "close-window"
     subprocess.run(["cc", "-x", "c", "-", "-o", str(helper), "-lX11"], input=CLOSE_HELPER,
                    text=True, check=True)
-    show = Show(args.show_dir, display, work, "close")
+    show = Show(args.show_dir, display.name, work, "close")
+    show.wait_for_text("LOADING", 10)  # the window is made before the machine starts
     window = show.window()
-    show.sleep_until(3.0)
+    show.wait_for_text("RUN", 10)
+    show.screenshot(args.screens / "boot-dialogue.png")
+    show.sleep_until(9.0)
+    show.screenshot(args.screens / "show-picture.png")
+    toggle_full_screen(args, show, window, display.manager)
     subprocess.run([str(helper), window or "0"], env=show.env, check=True)
     closed = show.elapsed()
     status = show.wait(5)
@@ -216,7 +250,7 @@ def main():
         work = pathlib.Path(folder)
         show = first_run(args, display.name, work)
         sound_matches(args, show, work)
-        second_run(args, display.name, work)
+        second_run(args, display, work)
         if args.cpu:
             measure_cpu(args, display.name, work)
     print("all checks passed" if not failures else f"{len(failures)} checks failed")

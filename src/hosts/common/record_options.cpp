@@ -92,8 +92,8 @@ constexpr std::array<OptionSpec, 12> kOptions{{
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.Name == name) return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (option.Name == name) return &option;
   }
   return nullptr;
 }
@@ -126,21 +126,21 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
+    const OptionSpec* option = FindOption(name);
+    if (option == nullptr) {
       return BadUsage("unknown option '" + std::string(name) + "' (see --help)");
     }
     std::string_view value;
-    if (spec->ValueName.empty()) {
+    if (option->ValueName.empty()) {
       if (inline_value) return BadUsage(std::string(name) + " takes no value");
     } else if (inline_value) {
       value = *inline_value;
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return BadUsage(std::string(name) + " needs a value (" + std::string(spec->ValueName) + ")");
+      return BadUsage(std::string(name) + " needs a value (" + std::string(option->ValueName) + ")");
     }
-    if (std::string error = spec->Apply(value, line); !error.empty()) {
+    if (std::string error = option->Apply(value, line); !error.empty()) {
       return BadUsage(std::string(name) + ": " + error);
     }
   }

@@ -9,8 +9,8 @@ constexpr int kChannels = 2;
 // The device's own rate where SDL can tell it, so that its mixer need not
 // convert again.
 int PreferredRate() {
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) return spec.freq;
+  SDL_AudioSpec wanted{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &wanted, 0) == 0 && wanted.freq > 0) return wanted.freq;
   return SoundDevice::kFallbackRate;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hosts/window/window_renderer.h"
+
 namespace {
 
 constexpr const char* kTitle = "Quarrytone";
@@ -14,7 +16,7 @@ PixelSize UsableDisplayArea() {
   return {bounds.w, bounds.h};
 }
 
-void DestroyTexture(SDL_Texture*& texture) {
+void Destroy(SDL_Texture*& texture) {
   if (texture != nullptr) SDL_DestroyTexture(texture);
   texture = nullptr;
 }
@@ -28,21 +30,10 @@ double MillisecondsSince(uint64_t start) {
 
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(std::string& error) {
   const PixelSize size = InitialWindowSize(UsableDisplayArea());
-  SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.Width,
-                       size.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window == nullptr) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) {
-    error = SDL_GetError();
-    SDL_DestroyWindow(window);
-    return nullptr;
-  }
-  SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
-  return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer));
+  const WindowAndRenderer made = CreateWindowAndRenderer(kTitle, size.Width, size.Height, error);
+  if (made.Renderer == nullptr) return nullptr;
+  SDL_SetWindowMinimumSize(made.Window, kMinimumWidth, kMinimumHeight);
+  return std::unique_ptr<WindowDisplay>(new WindowDisplay(made.Window, made.Renderer));
 }
 
 WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
@@ -54,11 +45,12 @@ WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
 }
 
 // The first picture through a renderer can take a tenth of a second (shaders
-// compiled, buffers made); better now than as a stall in the show's sound.
+// compiled, buffers made), and so can the first in a new size; better now
+// than as a stall in the show's sound. Text mode last: the PC starts in it.
 void WindowDisplay::WarmUp() {
-  constexpr uint16_t kTextWidth = 720, kTextHeight = 400;
-  const std::vector<uint32_t> black(static_cast<size_t>(kTextWidth) * kTextHeight, 0);
-  Frame(VgaFrame{0, 0, true, kTextWidth, kTextHeight, black.data()});
+  const std::vector<uint32_t> black(720 * 400, 0);
+  Frame(VgaFrame{0, 0, true, 320, 200, black.data()});
+  Frame(VgaFrame{0, 0, true, 720, 400, black.data()});
   figures_ = {};
 }
 
@@ -77,7 +69,7 @@ void WindowDisplay::Frame(const VgaFrame& frame) {
   } else if (!redraw_) {
     return;
   }
-  Present();
+  Present(frame.Number);
 }
 
 void WindowDisplay::ToggleFullScreen() {
@@ -88,9 +80,7 @@ void WindowDisplay::ToggleFullScreen() {
 }
 
 void WindowDisplay::ForgetTextures() {
-  DestroyTexture(source_);
-  DestroyTexture(prescaled_);
-  prescaled_size_ = {};
+  for (ModeTextures& textures : modes_) Destroy(textures);
   upload_ = !pixels_.empty();
   redraw_ = true;
 }
@@ -98,13 +88,30 @@ void WindowDisplay::ForgetTextures() {
 void WindowDisplay::Keep(const VgaFrame& frame) {
   if (frame.Width != frame_size_.Width || frame.Height != frame_size_.Height) {
     frame_size_ = {frame.Width, frame.Height};
-    DestroyTexture(source_);
+    mode_ = &TexturesFor(frame_size_);
   }
   pixels_.assign(frame.Pixels, frame.Pixels + static_cast<size_t>(frame.Width) * frame.Height);
   upload_ = true;
 }
 
-void WindowDisplay::Present() {
+// The size's own textures, else the other size's slot, emptied.
+WindowDisplay::ModeTextures& WindowDisplay::TexturesFor(PixelSize size) {
+  for (ModeTextures& textures : modes_) {
+    if (textures.Size == size) return textures;
+  }
+  ModeTextures& other = mode_ == &modes_[0] ? modes_[1] : modes_[0];
+  Destroy(other);
+  other.Size = size;
+  return other;
+}
+
+void WindowDisplay::Destroy(ModeTextures& textures) {
+  ::Destroy(textures.Source);
+  ::Destroy(textures.Prescaled);
+  textures.PrescaledSize = {};
+}
+
+void WindowDisplay::Present(uint64_t number) {
   const uint64_t start = SDL_GetPerformanceCounter();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -121,7 +128,11 @@ void WindowDisplay::Present() {
   SDL_RenderPresent(renderer_);
   redraw_ = false;
   ++figures_.Presented;
-  figures_.LongestPresentMs = std::max(figures_.LongestPresentMs, MillisecondsSince(start));
+  const double took = MillisecondsSince(start);
+  if (took > figures_.LongestPresentMs) {
+    figures_.LongestPresentMs = took;
+    figures_.LongestPresentFrame = number;
+  }
 }
 
 // Where the picture is not a whole multiple of the source, the source is
@@ -136,34 +147,36 @@ SDL_Texture* WindowDisplay::Shown(const PictureScale& scale) {
 }
 
 SDL_Texture* WindowDisplay::Source() {
-  if (source_ == nullptr) {
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                frame_size_.Width, frame_size_.Height);
-    if (source_ == nullptr) return nullptr;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+  SDL_Texture*& source = mode_->Source;
+  if (source == nullptr) {
+    source = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               frame_size_.Width, frame_size_.Height);
+    if (source == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
     upload_ = true;
   }
   if (upload_) {
-    SDL_UpdateTexture(source_, nullptr, pixels_.data(),
+    SDL_UpdateTexture(source, nullptr, pixels_.data(),
                       frame_size_.Width * static_cast<int>(sizeof(uint32_t)));
     upload_ = false;
   }
-  return source_;
+  return source;
 }
 
 SDL_Texture* WindowDisplay::Prescaled(const PictureScale& scale) {
   const PixelSize size = {frame_size_.Width * scale.PrescaleX,
                           frame_size_.Height * scale.PrescaleY};
-  if (prescaled_ == nullptr || !(size == prescaled_size_)) {
-    DestroyTexture(prescaled_);
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                   size.Width, size.Height);
-    if (prescaled_ == nullptr) return nullptr;
-    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-    prescaled_size_ = size;
+  SDL_Texture*& prescaled = mode_->Prescaled;
+  if (prescaled == nullptr || !(size == mode_->PrescaledSize)) {
+    ::Destroy(prescaled);
+    prescaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                  size.Width, size.Height);
+    if (prescaled == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+    mode_->PrescaledSize = size;
   }
-  SDL_SetRenderTarget(renderer_, prescaled_);
-  SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, prescaled);
+  SDL_RenderCopy(renderer_, mode_->Source, nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
-  return prescaled_;
+  return prescaled;
 }

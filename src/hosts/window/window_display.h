@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ class WindowDisplay : public HostHooks {
     uint64_t Changed = 0;    // of them, frames that differed from the one before
     uint64_t Presented = 0;  // pictures drawn: the changed frames and redraws
     double LongestPresentMs = 0;
+    uint64_t LongestPresentFrame = 0;  // the frame's number
   };
   const Figures& Report() const { return figures_; }
 
@@ -49,17 +51,27 @@ class WindowDisplay : public HostHooks {
   WindowDisplay(SDL_Window* window, SDL_Renderer* renderer);
   void WarmUp();
   void Keep(const VgaFrame& frame);
-  void Present();
+  void Present(uint64_t number);
   SDL_Texture* Shown(const PictureScale& scale);  // the texture to draw the picture from
   SDL_Texture* Source();
   SDL_Texture* Prescaled(const PictureScale& scale);
 
+  // The textures of one frame size. Both modes keep theirs, so that the show's
+  // switch from text to graphics (just as the music starts) makes none.
+  struct ModeTextures {
+    PixelSize Size;
+    SDL_Texture* Source = nullptr;
+    SDL_Texture* Prescaled = nullptr;
+    PixelSize PrescaledSize;
+  };
+  ModeTextures& TexturesFor(PixelSize size);
+  static void Destroy(ModeTextures& textures);
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   bool targets_ = false;  // the renderer can draw into a texture
-  SDL_Texture* source_ = nullptr;
-  SDL_Texture* prescaled_ = nullptr;
-  PixelSize prescaled_size_;
+  std::array<ModeTextures, 2> modes_;
+  ModeTextures* mode_ = &modes_[0];  // the present frame's
   PixelSize frame_size_;
   std::vector<uint32_t> pixels_;  // the last frame, to draw again after losses
   bool upload_ = false;

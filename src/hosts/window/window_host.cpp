@@ -24,27 +24,19 @@ void Say(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
 }
 
-// The window, or null after saying once why there is none.
-std::unique_ptr<WindowDisplay> OpenDisplay(std::unique_ptr<SdlSubsystem>& video, std::FILE* err) {
+// The window or the audio device (`Output::Open`) on its SDL subsystem, or
+// null after saying once, as "no `what` (SDL's reason); `instead`", why not.
+template <typename Output>
+std::unique_ptr<Output> OpenOn(uint32_t subsystem_flag, std::unique_ptr<SdlSubsystem>& subsystem,
+                               std::FILE* err, const char* what, const char* instead) {
   std::string error;
-  video = SdlSubsystem::Start(SDL_INIT_VIDEO, error);
-  std::unique_ptr<WindowDisplay> display = video ? WindowDisplay::Open(error) : nullptr;
-  if (!display) {
-    video.reset();
-    Say(err, "no display (" + error + "); running in real time without a window");
+  subsystem = SdlSubsystem::Start(subsystem_flag, error);
+  std::unique_ptr<Output> output = subsystem ? Output::Open(error) : nullptr;
+  if (!output) {
+    subsystem.reset();
+    Say(err, std::string("no ") + what + " (" + error + "); " + instead);
   }
-  return display;
-}
-
-std::unique_ptr<SoundDevice> OpenSound(std::unique_ptr<SdlSubsystem>& audio, std::FILE* err) {
-  std::string error;
-  audio = SdlSubsystem::Start(SDL_INIT_AUDIO, error);
-  std::unique_ptr<SoundDevice> sound = audio ? SoundDevice::Open(error) : nullptr;
-  if (!sound) {
-    audio.reset();
-    Say(err, "no audio device (" + error + "); running silent");
-  }
-  return sound;
+  return output;
 }
 
 double Ms(double frames, double rate) { return frames * 1000.0 / rate; }
@@ -57,10 +49,12 @@ void ReportFigures(std::FILE* err, const WindowDisplay* display, const SoundDevi
   if (display != nullptr) {
     const WindowDisplay::Figures& f = display->Report();
     std::fprintf(err,
-                 "%s: frames %llu handed over, %llu changed, %llu drawn; longest draw %.1f ms\n",
+                 "%s: frames %llu handed over, %llu changed, %llu drawn; longest draw %.1f ms "
+                 "(frame %llu)\n",
                  kProgramName, static_cast<unsigned long long>(f.Handed),
                  static_cast<unsigned long long>(f.Changed),
-                 static_cast<unsigned long long>(f.Presented), f.LongestPresentMs);
+                 static_cast<unsigned long long>(f.Presented), f.LongestPresentMs,
+                 static_cast<unsigned long long>(f.LongestPresentFrame));
   }
   if (sound == nullptr) return;
   const SoundProducer::Figures& f = producer->Report();
@@ -84,8 +78,10 @@ int WindowMain(const Program& program, const WindowHostSettings& settings) {
   TerminalMode terminal(settings.TerminalFd);
   SdlLibrary sdl;
   std::unique_ptr<SdlSubsystem> video, audio;
-  std::unique_ptr<WindowDisplay> display = OpenDisplay(video, settings.Err);
-  std::unique_ptr<SoundDevice> sound = OpenSound(audio, settings.Err);
+  std::unique_ptr<WindowDisplay> display = OpenOn<WindowDisplay>(
+      SDL_INIT_VIDEO, video, settings.Err, "display", "running in real time without a window");
+  std::unique_ptr<SoundDevice> sound =
+      OpenOn<SoundDevice>(SDL_INIT_AUDIO, audio, settings.Err, "audio device", "running silent");
 
   Machine* machine = nullptr;
   SteadyWallClock clock;

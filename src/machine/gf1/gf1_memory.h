@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace gf1 {
 
@@ -12,19 +13,28 @@ constexpr uint32_t kAddressMask = kAddressSpace - 1;
 constexpr uint32_t kBankBytes = 256 * 1024;
 constexpr uint8_t kOpenBus = 0xFF;
 
+struct FreeMemory {
+  void operator()(uint8_t* memory) const { std::free(memory); }
+};
+
 class CardMemory {
  public:
   // Sizes that are not whole banks round down; at least one bank is fitted.
   explicit CardMemory(uint32_t kib);
+  ~CardMemory();
+  CardMemory(const CardMemory&) = delete;
+  CardMemory& operator=(const CardMemory&) = delete;
 
-  uint8_t Read(uint32_t address) const { return bytes_[address & kAddressMask]; }
+  uint8_t Read(uint32_t address) const { return bytes_.get()[address & kAddressMask]; }
   void Write(uint32_t address, uint8_t value);
   // The whole 1 MiB address space, unfitted banks reading kOpenBus.
-  const uint8_t* Bytes() const { return bytes_.data(); }
+  const uint8_t* Bytes() const { return bytes_.get(); }
   uint32_t FittedBytes() const { return fitted_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  // Taken zeroed from the host (calloc maps fresh zero pages without writing
+  // them); only banks not fitted are filled.
+  std::unique_ptr<uint8_t, FreeMemory> bytes_;
   uint32_t fitted_;
 };
 

@@ -31,9 +31,8 @@ void SoundProducer::Audio(const int16_t* stereo, size_t frames, double frames_pe
   const size_t count = std::min(converted_.size() / 2, ceiling_ - fill_before);
   const size_t written = ring_.Write(converted_.data(), count);
   if (written < converted_.size() / 2) {
-    figures_.DroppedFrames += static_cast<uint64_t>(
-        std::llround(static_cast<double>(converted_.size() / 2 - written) * frames_per_second /
-                     device_rate_));
+    figures_.DroppedFrames += static_cast<uint64_t>(std::llround(
+        static_cast<double>(converted_.size() / 2 - written) * frames_per_second / device_rate_));
   }
   Update(fill_before, fill_before + written);
   if (reached_target_ && settling_ > 0) settling_ -= static_cast<double>(written);

@@ -1,0 +1,63 @@
+#include "hosts/window/window_renderer.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, for glGetString
+
+// The OpenGL implementation behind a GL renderer whose context is current.
+std::string_view GlRendererName() {
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool DrawnByTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  const std::string_view name = GlRendererName();
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (name.find(cpu) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+WindowAndRenderer Create(const char* title, int width, int height, std::string& error) {
+  WindowAndRenderer made;
+  made.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                 height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (made.Window == nullptr) {
+    error = SDL_GetError();
+    return {};
+  }
+  made.Renderer = SDL_CreateRenderer(made.Window, -1, 0);
+  if (made.Renderer == nullptr) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(made.Window);
+    return {};
+  }
+  return made;
+}
+
+}  // namespace
+
+WindowAndRenderer CreateWindowAndRenderer(const char* title, int width, int height,
+                                          std::string& error) {
+  WindowAndRenderer made = Create(title, width, height, error);
+  if (made.Renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
+      !DrawnByTheProcessor(made.Renderer)) {
+    return made;
+  }
+  // A new window too: one that has held an OpenGL context keeps its ways.
+  SDL_DestroyRenderer(made.Renderer);
+  SDL_DestroyWindow(made.Window);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  made = Create(title, width, height, error);
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  return made;
+}
