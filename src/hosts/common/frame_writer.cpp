@@ -28,27 +28,32 @@ std::string FrameWriter::Open(const std::filesystem::path& folder) {
 
 // The machine says whether a frame changed; a frame that is flagged but shows
 // the same pixels as the last one written (a palette write of equal colours,
-// say) is not written again either. A new size is always a change.
+// say) is not written again either. A new size is always a change. An
+// indexed frame is trusted as flagged: the VGA flags it only when its pixels
+// differ, and comparing its indices instead of 256 KiB of pixels keeps the
+// run fast.
 void FrameWriter::Frame(const VgaFrame& frame) {
   if (!worker_.joinable()) return;
   const bool same_size = frame.Width == last_width_ && frame.Height == last_height_;
-  if (have_last_ && same_size && (!frame.Changed || SameAsLastKept(frame))) return;
-  Keep(frame);
+  const bool indexed = frame.Indices != nullptr && frame.Colours != nullptr;
+  if (have_last_ && same_size && !frame.Changed) return;
+  if (!indexed && have_last_ && same_size && have_pixels_ && SameAsLastKept(frame)) return;
+  Keep(frame, indexed);
   std::unique_lock lock(mutex_);
   queue_changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
-  Job job{frame.Number, frame.Width, frame.Height, {}};
-  if (!spare_.empty()) {
-    job.Pixels = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  // An indexed frame is written as it came, which spares the worker from
-  // finding the colours of 64,000 pixels.
-  if (frame.Indices != nullptr && frame.Colours != nullptr) {
-    const size_t count = size_t{frame.Width} * frame.Height;
+  Job job{frame.Number, frame.Width, frame.Height, {}, {}, {}};
+  const size_t count = size_t{frame.Width} * frame.Height;
+  if (indexed) {
+    // Written as it came, which spares the worker from finding the colours of
+    // 64,000 pixels.
     job.Indices.assign(frame.Indices, frame.Indices + count);
     job.Colours.assign(frame.Colours, frame.Colours + 256);
   } else {
-    job.Pixels.assign(last_pixels_.begin(), last_pixels_.end());
+    if (!spare_.empty()) {
+      job.Pixels = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    job.Pixels.assign(frame.Pixels, frame.Pixels + count);
   }
   queue_.push_back(std::move(job));
   queue_changed_.notify_all();
@@ -70,11 +75,12 @@ bool FrameWriter::SameAsLastKept(const VgaFrame& frame) const {
   return std::equal(last_pixels_.begin(), last_pixels_.end(), frame.Pixels);
 }
 
-void FrameWriter::Keep(const VgaFrame& frame) {
+void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
   have_last_ = true;
   last_width_ = frame.Width;
   last_height_ = frame.Height;
-  last_pixels_.assign(frame.Pixels, frame.Pixels + size_t{frame.Width} * frame.Height);
+  have_pixels_ = !indexed;
+  if (!indexed) last_pixels_.assign(frame.Pixels, frame.Pixels + size_t{frame.Width} * frame.Height);
 }
 
 void FrameWriter::Work() {
@@ -96,6 +102,6 @@ void FrameWriter::Work() {
     }
     lock.lock();
     if (error_.empty()) error_ = std::move(error);
-    spare_.push_back(std::move(job.Pixels));
+    if (!job.Pixels.empty()) spare_.push_back(std::move(job.Pixels));
   }
 }

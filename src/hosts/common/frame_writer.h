@@ -41,13 +41,14 @@ class FrameWriter : public HostHooks {
   };
 
   bool SameAsLastKept(const VgaFrame& frame) const;
-  void Keep(const VgaFrame& frame);
+  void Keep(const VgaFrame& frame, bool indexed);
   void Work();
 
   static constexpr size_t kQueueLimit = 16;  // frames waiting; the run waits beyond
 
   std::filesystem::path folder_;
   bool have_last_ = false;
+  bool have_pixels_ = false;  // last_pixels_ holds the last frame kept
   uint16_t last_width_ = 0, last_height_ = 0;
   std::vector<uint32_t> last_pixels_;
 

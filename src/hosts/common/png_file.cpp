@@ -1,6 +1,7 @@
 #include "hosts/common/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cerrno>
@@ -71,6 +72,9 @@ bool Encode(std::FILE* file, const PngRows& image) {
   }
   png_init_io(png, file);
   png_set_compression_level(png, kCompressionLevel);
+  // The show's frames are long runs of few colours: run-length matching alone
+  // packs them nearly as well as full deflate, several times faster.
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, image.Width, image.Height, 8, image.ColourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
