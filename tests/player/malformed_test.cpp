@@ -143,6 +143,12 @@ s3m::Module TangledLoops() {
   return song;
 }
 
+// A loop started on a row that also breaks starts at row 98, so its jump back
+// leaves the row counter at 98 until the next row end turns it into the break.
+s3m::Module LoopOnABreakRow() {
+  return SongWith({At(3, 1, 'C', 0x10), At(3, 2, 'S', 0xB0), At(3, 3, 'S', 0xB1)});
+}
+
 s3m::Module DelaysOnEveryRow() {
   s3m::Module song = SongWith(EveryRow(At(0, 1, 'S', 0xEF)));
   song.InitialSpeed = 1;
@@ -203,6 +209,7 @@ const HostileSong kSongs[] = {
     {"OrdersNamingPatternsWithoutBlocks", PatternsWithoutBlocks},
     {"BreaksPastTheLastRow", BreaksPastTheLastRow},
     {"TangledLoops", TangledLoops},
+    {"LoopStartedOnABreakRow", LoopOnABreakRow},
     {"PatternDelayOnEveryRow", DelaysOnEveryRow},
     {"CutsAndDelaysPastTheSpeed", CutsAndDelaysPastTheSpeed},
     {"EndlessPitchSlides", EndlessPitchSlides},
