@@ -28,7 +28,21 @@ double MillisecondsSince(uint64_t start) {
 
 }  // namespace
 
+// SDL falls back to a driver that draws nowhere when no screen answers; a
+// window nobody can see is no display, unless that driver was asked for.
+static bool OnlyAnInvisibleDriver(std::string& error) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && name == asked) return false;
+  error = "no screen to open a window on";
+  return true;
+}
+
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(std::string& error) {
+  if (OnlyAnInvisibleDriver(error)) return nullptr;
   const PixelSize size = InitialWindowSize(UsableDisplayArea());
   const WindowAndRenderer made = CreateWindowAndRenderer(kTitle, size.Width, size.Height, error);
   if (made.Renderer == nullptr) return nullptr;
