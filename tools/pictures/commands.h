@@ -1,6 +1,7 @@
 // The commands of quarrytone-pictures, callable without starting a program.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -36,5 +37,13 @@ constexpr const char* kFullImageFileName = "full.png";
 constexpr Rgb kFlashColour = {130, 162, 182};
 
 constexpr const char* kToolName = "quarrytone-pictures";
+
+// One line on `err`: the tool's name, the file, and what is wrong with it.
+void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
+                       const std::string& reason);
+
+// The whole file, or nothing after saying why on `err`.
+std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
+                                                  std::ostream& err);
 
 }  // namespace pictures

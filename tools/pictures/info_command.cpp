@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/layout.h"
 
 namespace pictures {
@@ -20,12 +19,8 @@ std::string Row(const PictureReport& picture) {
 }  // namespace
 
 int InfoCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-  std::string error;
-  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(file, &error);
-  if (!bytes) {
-    err << kToolName << ": " << file.string() << ": " << error << "\n";
-    return kExitFailure;
-  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadInputFile(file, err);
+  if (!bytes) return kExitFailure;
   const FileReport report = InspectPictureFile(*bytes);
   out << file.string() << ": " << report.FileSize << " bytes; palette at " << kPaletteOffset
       << ", image at " << kImageOffset << "\n";

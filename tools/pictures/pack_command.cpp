@@ -8,10 +8,6 @@
 namespace pictures {
 namespace {
 
-void Complain(std::ostream& err, const std::filesystem::path& path, const std::string& reason) {
-  err << kToolName << ": " << path.string() << ": " << reason << "\n";
-}
-
 bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>* pictures,
                   std::ostream& err) {
   bool all_read = true;
@@ -23,7 +19,7 @@ bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>*
       picture = BitmapFromImage(*image, request.Background, &error);
     }
     if (!picture) {
-      Complain(err, path, error);
+      ReportFileProblem(err, path, error);
       all_read = false;
       continue;
     }
@@ -44,7 +40,7 @@ bool ReadFullImage(const PackRequest& request, std::array<uint8_t, kPaletteSize>
     image.reset();
   }
   if (!image) {
-    Complain(err, path, error);
+    ReportFileProblem(err, path, error);
     return false;
   }
   palette->fill(0);
@@ -83,7 +79,7 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
   }
   std::string error;
   if (!WriteFileBytes(request.File, file.Bytes, &error)) {
-    Complain(err, request.File, error);
+    ReportFileProblem(err, request.File, error);
     return kExitFailure;
   }
   out << "wrote " << request.File.string() << " (" << file.Bytes.size() << " bytes)\n";

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "pictures/commands.h"
+#include "pictures/file_bytes.h"
 #include "pictures/two_colour.h"
 
 namespace pictures {
@@ -90,6 +91,19 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
+                       const std::string& reason) {
+  err << kToolName << ": " << path.string() << ": " << reason << "\n";
+}
+
+std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
+                                                  std::ostream& err) {
+  std::string error;
+  std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, &error);
+  if (!bytes) ReportFileProblem(err, path, error);
+  return bytes;
+}
 
 std::string PictureFileName(int picture) {
   char name[32];

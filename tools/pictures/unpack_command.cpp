@@ -1,7 +1,6 @@
 #include <system_error>
 
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
 
@@ -24,7 +23,7 @@ IndexedImage FullImageOf(const DecodedFile& decoded) {
 bool WritePng(const std::filesystem::path& path, const IndexedImage& image, std::ostream& err) {
   std::string error;
   if (WriteIndexedPng(path, image, &error)) return true;
-  err << kToolName << ": " << path.string() << ": " << error << "\n";
+  ReportFileProblem(err, path, error);
   return false;
 }
 
@@ -32,16 +31,12 @@ bool WritePng(const std::filesystem::path& path, const IndexedImage& image, std:
 
 int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
                   std::ostream& out, std::ostream& err) {
-  std::string error;
-  const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(file, &error);
-  if (!bytes) {
-    err << kToolName << ": " << file.string() << ": " << error << "\n";
-    return kExitFailure;
-  }
+  const std::optional<std::vector<uint8_t>> bytes = ReadInputFile(file, err);
+  if (!bytes) return kExitFailure;
   const FileReport report = InspectPictureFile(*bytes);
   if (!report.WellFormed()) {
     for (const std::string& problem : report.Problems) {
-      err << kToolName << ": " << file.string() << ": " << problem << "\n";
+      ReportFileProblem(err, file, problem);
     }
     err << kToolName << ": nothing written\n";
     return kExitFailure;
