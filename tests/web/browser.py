@@ -66,7 +66,7 @@ class StaticServer:
 class Browser:
     """One chromedriver and one Chromium session with a new, empty profile."""
 
-    def __init__(self, extra_flags=(), window=(1024, 800)):
+    def __init__(self, extra_flags=(), window=(1280, 1000)):
         chromium = shutil.which("chromium")
         driver = shutil.which("chromedriver")
         if not chromium or not driver:

@@ -11,7 +11,7 @@
   const kPicturesName = 'quarrytn.dat';
   // Sound queued before the speakers: the machine runs until this much is
   // queued, and again once a slice of it has played.
-  const kTargetQueueMs = 50;
+  const kTargetQueueMs = 40;
   const kSliceMs = 8;
   // Without sound the machine follows the page's clock; a page that was held
   // up for longer than this (a background tab) gives the lost time up
@@ -179,6 +179,7 @@
       this.resolve = null;  // the machine's pending wait
       this.timer = 0;
       this.newRun = false;
+      this.ended = false;   // the run has ended; the machine waits for a new one
       this.nudge = new MessageChannel();  // a task at once, unthrottled
       this.nudge.port1.onmessage = () => this.check();
       sound.onReport = () => { if (this.resolve) this.check(); };
@@ -222,7 +223,9 @@
     }
 
     // The machine time of the sound being heard now: the pictures follow it.
+    // Once the run has ended no more sound comes, and its last pictures show.
     heardMs(now) {
+      if (this.ended) return Infinity;
       if (this.sound.running() && this.sound.rate > 0) {
         return this.sound.soundEndMs - this.sound.latencyMs(now);
       }
@@ -230,6 +233,7 @@
     }
 
     restart() {
+      this.ended = false;
       this.machineMs = 0;
       this.anchor = null;
       this.newRun = false;
@@ -333,6 +337,7 @@
     nextKey: () => (keys.length > 0 ? keys.shift() : -1),
     runEnded: (code) => {
       state.exitCode = code;
+      pacer.ended = true;
       say(code === 0 ? 'The show has ended. Drop a module or pictures to run it again.'
                      : `The show stopped with exit code ${code}.`);
     },
