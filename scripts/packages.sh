@@ -5,6 +5,8 @@ QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbe
   console-data fonts-dejavu-core"
 # Used where present: video output, the speed comparison, the windowed test.
 QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xvfb xauth clang libclang-rt-dev"
+# The web page (preset web, ./serve) and its check in headless Chromium.
+QUARRYTONE_WEB_PACKAGES="emscripten chromium chromium-driver"
 
 quarrytone_missing_packages() {
   local missing=""

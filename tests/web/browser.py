@@ -129,6 +129,12 @@ class Browser:
             {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]
         self._session("POST", "/actions", {"actions": actions})
 
+    def click(self, css):
+        """A real click on the first element that matches the CSS selector."""
+        found = self._session("POST", "/element", {"using": "css selector", "value": css})
+        element = next(iter(found.values()))
+        self._session("POST", f"/element/{element}/click", {})
+
     def screenshot(self, path):
         with open(path, "wb") as f:
             f.write(base64.b64decode(self._session("GET", "/screenshot")))

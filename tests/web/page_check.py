@@ -18,6 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, StaticServer, cpu_seconds, wait_until  # noqa: E402
 
 PLAYING = ["--autoplay-policy=no-user-gesture-required"]
+# The rule desktop browsers apply: no sound before the user does something.
+GESTURE_FIRST = ["--autoplay-policy=document-user-activation-required"]
 CREDITS = "Quarrytone a Brindlemoor Production 1995."
 BOOT_TEXT = "SEARCHING FOR"
 
@@ -79,9 +81,11 @@ def check_boot_and_show(b, check, screens):
     b.screenshot(os.path.join(screens, "web-show.png"))
 
 
-def check_sound(b, check):
+def check_sound(b, check, path="audioworklet"):
+    wait_status(b, lambda s: s["audio"]["cardRate"] > 0, 10, "sound")
+    time.sleep(1)
     first = status(b)["audio"]
-    check.expect(first["state"] == "running" and first["path"] == "audioworklet",
+    check.expect(first["state"] == "running" and first["path"] == path,
                  f"sound through {first['path']}, context {first['state']} "
                  f"at {first['contextRate']} Hz")
     start = time.monotonic()
@@ -141,19 +145,42 @@ def check_drop(b, check, module):
     check.expect(True, "the dropped module plays")
 
 
-def run_checks(url, screens, module):
-    check = Check()
-    with Browser(PLAYING) as b:
-        b.open(url + "?autostart")
+def check_start_button(b, check):
+    s = wait_status(b, lambda s: s["audio"]["state"] != "none", 5, "the page loaded")
+    shown = b.run("return !document.getElementById('start').hidden")
+    check.expect(shown and not s["started"] and s["audio"]["state"] == "suspended",
+                 f"before a gesture: start button shown, sound {s['audio']['state']}")
+    b.click("#start")
+    s = wait_status(b, lambda s: s["started"] and BOOT_TEXT in s["text"], 5, "a start")
+    s = wait_status(b, lambda s: s["audio"]["state"] == "running", 5, "sound after the click")
+    check.expect(True, "the start button starts the show with sound")
+
+
+def session(check, url, flags, steps):
+    """Runs steps(b) on the page in a new browser, then checks its console."""
+    with Browser(flags) as b:
+        b.open(url)
         try:
-            check_boot_and_show(b, check, screens)
-            check_sound(b, check)
-            check_key_to_credits(b, check, screens)
-            check_drop(b, check, module)
+            steps(b)
         except TimeoutError as e:
             check.expect(False, str(e))
         errors = console_errors(b)
         check.expect(not errors, "no console errors" + "".join("\n  " + e for e in errors))
+
+
+def run_checks(url, screens, module):
+    check = Check()
+
+    def whole_show(b):
+        check_boot_and_show(b, check, screens)
+        check_sound(b, check)
+        check_key_to_credits(b, check, screens)
+        check_drop(b, check, module)
+
+    session(check, url + "?autostart", PLAYING, whole_show)
+    session(check, url, GESTURE_FIRST, lambda b: check_start_button(b, check))
+    session(check, url + "?autostart&audio=scriptprocessor", PLAYING,
+            lambda b: check_sound(b, check, "scriptprocessor"))
     return check
 
 
