@@ -12,7 +12,6 @@ constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kSlideUp = 0x40;
 constexpr uint8_t kStepMask = 0x0F;
 constexpr uint8_t kCountStep = 0x10;
-constexpr uint8_t kSemitonesPerOctave = 12;
 constexpr uint8_t kOctaveCarry = 4;  // 16 - 12: twelve semitones become one octave step
 constexpr uint8_t kArpeggioPhases = 3;
 constexpr uint8_t kTickBeforeRowTick = 255;

@@ -5,6 +5,7 @@
 #include "card/card.h"
 #include "driver/driver.h"
 #include "module/song_data.h"
+#include "player/pitch.h"
 #include "player/player.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr uint8_t kOff = 0;
 constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kSampledInstrument = 1;
 constexpr uint8_t kTooManyChannels = 7;
-constexpr uint8_t kFirstRateVoices = 14;
 constexpr uint8_t kLastLeftSetting = 7;
 constexpr uint8_t kUnusedSetting = 255;
 constexpr uint8_t kPanLeft = 1;
@@ -54,8 +54,7 @@ void SetupChannels() {
   if (SongData.ChannelCount > kChannels) FatalError(kTooManyChannels);
   // ActiveVoices lies in 14..16 after the check above; the clamps only keep
   // hand-made song data inside the tables.
-  const int rate_index = std::clamp(SongData.ActiveVoices - kFirstRateVoices, 0, 2);
-  PlaybackRate = RateTable[rate_index];
+  PlaybackRate = RateForVoices(SongData.ActiveVoices);
   SetActiveVoices(SongData.ActiveVoices);
   const uint8_t voices = std::min<uint8_t>(SongData.ActiveVoices, kChannels);
   for (uint8_t v = 0; v < voices; ++v) {
