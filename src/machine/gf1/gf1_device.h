@@ -9,6 +9,7 @@
 #include "machine/gf1/gf1.h"
 #include "machine/gf1/gf1_frame_clock.h"
 #include "machine/gf1/gf1_memory.h"
+#include "machine/gf1/gf1_mixer.h"
 #include "machine/gf1/gf1_registers.h"
 #include "machine/gf1/gf1_voice.h"
 
@@ -32,6 +33,7 @@ struct Gf1::State {
   Time next_frame_at = 0;
   uint32_t frame_counter = 0;    // the chip's own count, drives slow ramps
   std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
+  gf1::MixBlock mix;             // the sums of the block being rendered
 
   uint8_t voice_select = 0;
   uint8_t register_select = 0;

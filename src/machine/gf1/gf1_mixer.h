@@ -3,6 +3,7 @@
 // "Volume", "Pan", "Mixing").
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "machine/gf1/gf1_voice.h"
@@ -18,6 +19,7 @@ struct SideGain {
 struct VoiceGains {
   SideGain Left;
   SideGain Right;
+  bool Silent() const { return Left.Multiplier == 0 && Right.Multiplier == 0; }
 };
 
 // The log-domain gain (256 + m) / 2^(24 - e) of a 12-bit volume, after the
@@ -28,17 +30,37 @@ VoiceGains GainsOf(uint16_t volume, uint8_t pan);
 // 8-bit data scaled by 256. `memory` is the 1 MiB address space.
 int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory);
 
-// Adds `frames` frames of one voice to `mix` (stereo, interleaved) and moves
-// the voice on. `frame_counter` is the chip's global frame count at the
-// first of them; the voice's slow ramps update when its low bits match the
-// voice's inverted number.
+// One sample times one side's gain, as the chip scales it.
+inline int32_t Scaled(int32_t sample, SideGain gain) {
+  return (sample * gain.Multiplier) >> gain.Shift;
+}
+
+// Frames mixed in one pass: every voice in turn adds a block of frames, so
+// each stays in registers while it runs.
+constexpr int kBlockFrames = 256;
+
+// The sums of one block, per side: what each frame gets, and what every
+// frame of the block gets alike (voices that hold a steady value).
+struct MixBlock {
+  alignas(32) std::array<int32_t, kBlockFrames> Left;
+  alignas(32) std::array<int32_t, kBlockFrames> Right;
+  int32_t SteadyLeft;
+  int32_t SteadyRight;
+
+  void Clear(int frames);
+};
+
+// Adds `frames` frames of one voice to `mix` and moves the voice on.
+// `frame_counter` is the chip's global frame count at the first of them; the
+// voice's slow ramps update when its low bits match the voice's inverted
+// number.
 void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
-              int32_t* mix);
+              MixBlock& mix);
 
 // Moves a voice on without output (the DAC is off but the chip runs).
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);
 
-// Clips the mixed sums to 16 bits, never wrapping.
-void ClipFrames(const int32_t* mix, int frames, int16_t* out);
+// The block's sums clipped to 16 bits, never wrapping, as interleaved stereo.
+void ClipFrames(const MixBlock& mix, int frames, int16_t* out);
 
 }  // namespace gf1

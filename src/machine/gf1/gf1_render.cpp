@@ -1,15 +1,11 @@
 // Catch up: the frames the chip has produced since the last access.
 #include <algorithm>
-#include <array>
 
 #include "machine/gf1/gf1_device.h"
 #include "machine/gf1/gf1_mixer.h"
 
 namespace {
 
-// Frames mixed in one pass; the voices are mixed one after the other over a
-// block, so each stays in registers while it runs.
-constexpr int kBlockFrames = 256;
 // Output held back before it is handed to the host between catch-ups.
 constexpr size_t kFlushFrames = 4096;
 
@@ -24,25 +20,24 @@ void Gf1::State::RenderUpTo(Time now) {
 }
 
 void Gf1::State::RenderFrames(uint64_t frames) {
-  std::array<int32_t, 2 * kBlockFrames> mix;
-  std::array<int16_t, 2 * kBlockFrames> out;
   while (frames > 0) {
-    const int block = static_cast<int>(std::min<uint64_t>(frames, kBlockFrames));
-    mix.fill(0);
+    const int block = static_cast<int>(std::min<uint64_t>(frames, gf1::kBlockFrames));
+    mix.Clear(block);
     // In reset the chip stands still; with its output gated it runs unheard.
     if (Running()) {
       const bool audible = Audible();
       for (int v = 0; v < Voices(); ++v) {
         if (audible) {
-          gf1::MixVoice(voices[v], v, memory.Bytes(), frame_counter, block, mix.data());
+          gf1::MixVoice(voices[v], v, memory.Bytes(), frame_counter, block, mix);
         } else {
           gf1::AdvanceVoice(voices[v], v, frame_counter, block);
         }
       }
       frame_counter += static_cast<uint32_t>(block);
     }
-    gf1::ClipFrames(mix.data(), block, out.data());
-    pending.insert(pending.end(), out.begin(), out.begin() + 2 * block);
+    const size_t at = pending.size();
+    pending.resize(at + 2 * static_cast<size_t>(block));
+    gf1::ClipFrames(mix, block, pending.data() + at);
     frames_rendered += static_cast<uint64_t>(block);
     frames -= static_cast<uint64_t>(block);
   }
