@@ -3,7 +3,7 @@
 // voice steps its wave and its ramp. Voices in random states (loops, stops,
 // ramps at every interval, rollover, IRQs, 16-bit data, the top of memory)
 // must give the same output, frame for frame, however the output is
-// collected.
+// collected and whichever voice a port access brings up to date.
 #include "machine/gf1/gf1_mixer.h"
 
 #include <gtest/gtest.h>
@@ -120,18 +120,41 @@ TEST(Gf1Mixer, EveryFrameAsTheChipRuleGivesIt) {
       twin.Poke(a, static_cast<uint8_t>(random()));
     }
     for (int v = 0; v < kVoices; ++v) RandomVoice(twin, v, random);
-    // Collected in uneven pieces, with a voice reprogrammed between some.
+    // Collected in uneven pieces or not at all, with a voice reprogrammed, a
+    // register read or a memory byte changed between some.
     uint64_t frames = 0;
     std::vector<int16_t> expected;
-    while (frames < 6000) {
-      frames += 1 + random() % 700;
-      twin.Rig.RunTo(frames);
-      while (expected.size() < 2 * frames) {
+    auto run_reference_to = [&](uint64_t end) {
+      while (expected.size() < 2 * end) {
         const auto frame = twin.Reference.Frame();
         expected.insert(expected.end(), frame.begin(), frame.end());
       }
-      if (random() % 3 == 0) RandomVoice(twin, static_cast<int>(random() % kVoices), random);
+    };
+    while (frames < 6000) {
+      frames += 1 + random() % 700;
+      run_reference_to(frames);
+      twin.Rig.now = Gf1Rig::TimeOfFrame(frames, kVoices);
+      if (random() % 2) twin.Rig.card.CatchUp(twin.Rig.now);
+      const int v = static_cast<int>(random() % kVoices);
+      switch (random() % 4) {
+        case 0:
+          RandomVoice(twin, v, random);
+          break;
+        case 1:
+          twin.Rig.Voice(static_cast<uint8_t>(v));
+          EXPECT_EQ(twin.Rig.Read16(0x0A), twin.Reference.Voices[v].Read(0x0A)) << seed;
+          EXPECT_EQ(twin.Rig.Read8(0x0D), twin.Reference.Voices[v].Read(0x0D)) << seed;
+          break;
+        case 2:
+          // A byte the voice is playing, or the one after it.
+          twin.Poke(((twin.Reference.Voices[v].Position >> 9) + random() % 2) & 0xFFFFF,
+                    static_cast<uint8_t>(random()));
+          break;
+        default:
+          break;
+      }
     }
+    twin.Rig.RunTo(frames);
     ASSERT_EQ(twin.Rig.audio.Samples.size(), expected.size());
     const auto mismatch =
         std::mismatch(expected.begin(), expected.end(), twin.Rig.audio.Samples.begin());
@@ -168,6 +191,27 @@ TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
                                   right_scalar.data());
     EXPECT_EQ(left, left_scalar) << trial;
     EXPECT_EQ(right, right_scalar) << trial;
+  }
+}
+
+TEST(Gf1Mixer, ClippingStopsAtFullScaleOnBothSides) {
+  std::mt19937 random(3);
+  for (const int frames : {0, 1, 7, 8, 9, 64, 259}) {
+    std::vector<int32_t> left(frames), right(frames);
+    for (int i = 0; i < frames; ++i) {
+      left[i] = static_cast<int32_t>(random() % 140000) - 70000;
+      right[i] = static_cast<int32_t>(random() % 140000) - 70000;
+    }
+    const int32_t steady_left = static_cast<int32_t>(random() % 2000) - 1000;
+    const int32_t steady_right = static_cast<int32_t>(random() % 2000) - 1000;
+    std::vector<int16_t> out(2 * frames), expected(2 * frames);
+    gf1::ClipSums(left.data(), right.data(), steady_left, steady_right, frames, out.data());
+    for (int i = 0; i < frames; ++i) {
+      expected[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -32767, 32767));
+      expected[2 * i + 1] =
+          static_cast<int16_t>(std::clamp(right[i] + steady_right, -32767, 32767));
+    }
+    EXPECT_EQ(out, expected) << frames;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "machine/gf1/gf1_mix_kernel.h"
 
+#include <algorithm>
+
 #include "machine/gf1/gf1_memory.h"
 #include "machine/gf1/gf1_registers.h"
 
@@ -12,6 +14,7 @@ namespace gf1 {
 namespace {
 
 constexpr int32_t kWeightMask = 0xFF;  // the top 8 of the 9 fraction bits
+constexpr int32_t kFullScale = 32767;
 
 int32_t PositionAt(const Stretch& stretch, int frame) {
   return static_cast<int32_t>(stretch.Position) + frame * stretch.Step;
@@ -75,6 +78,31 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   return whole;
 }
 
+// Eight frames at a time: clipped below, interleaved and packed with
+// saturation, which clips above. Returns the frames it did.
+__attribute__((target("avx2"))) int ClipEightAtATime(const int32_t* left, const int32_t* right,
+                                                     int32_t steady_left, int32_t steady_right,
+                                                     int frames, int16_t* out) {
+  const int whole = frames & ~7;
+  const __m256i floor = _mm256_set1_epi32(-kFullScale);
+  const __m256i add_left = _mm256_set1_epi32(steady_left);
+  const __m256i add_right = _mm256_set1_epi32(steady_right);
+  for (int i = 0; i < whole; i += 8) {
+    const __m256i l = _mm256_max_epi32(
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), add_left),
+        floor);
+    const __m256i r = _mm256_max_epi32(
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)),
+                         add_right),
+        floor);
+    // Within each half: l0 r0 l1 r1 and l2 r2 l3 r3, packed in that order.
+    const __m256i packed =
+        _mm256_packs_epi32(_mm256_unpacklo_epi32(l, r), _mm256_unpackhi_epi32(l, r));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), packed);
+  }
+  return whole;
+}
+
 bool HostHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -108,6 +136,19 @@ void AddSixteenBitStretch(const uint8_t* memory, const Stretch& stretch, const V
                            8;
     left[i] += Scaled(sample, gains.Left);
     right[i] += Scaled(sample, gains.Right);
+  }
+}
+
+void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, int32_t steady_right,
+              int frames, int16_t* out) {
+  int done = 0;
+#ifdef QUARRYTONE_GF1_AVX2
+  if (HostHasAvx2()) done = ClipEightAtATime(left, right, steady_left, steady_right, frames, out);
+#endif
+  for (int i = done; i < frames; ++i) {
+    out[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -kFullScale, kFullScale));
+    out[2 * i + 1] =
+        static_cast<int16_t>(std::clamp(right[i] + steady_right, -kFullScale, kFullScale));
   }
 }
 

@@ -40,4 +40,9 @@ void AddSixteenBitStretch(const uint8_t* memory, const Stretch& stretch, const V
 void AddEightBitStretchScalar(const uint8_t* memory, const Stretch& stretch,
                               const VoiceGains& gains, int32_t* left, int32_t* right);
 
+// Each frame's sums plus the steady part, clipped to 16 bits (never wrapping)
+// and interleaved left, right. Uses AVX2 where the host has it.
+void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, int32_t steady_right,
+              int frames, int16_t* out);
+
 }  // namespace gf1

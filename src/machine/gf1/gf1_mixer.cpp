@@ -27,9 +27,13 @@ SideGain SideGainOf(int volume, int attenuation) {
                   kGainShiftBase - (attenuated >> kExponentShift)};
 }
 
-void AddFrame(MixBlock& mix, int frame, int32_t sample, const VoiceGains& gains) {
-  mix.Left[frame] += Scaled(sample, gains.Left);
-  mix.Right[frame] += Scaled(sample, gains.Right);
+void AddSteady(int32_t sample, const VoiceGains& gains, int frames, int32_t* left, int32_t* right) {
+  const int32_t l = Scaled(sample, gains.Left);
+  const int32_t r = Scaled(sample, gains.Right);
+  for (int i = 0; i < frames; ++i) {
+    left[i] += l;
+    right[i] += r;
+  }
 }
 
 bool RampDue(const Voice& voice, uint32_t phase, uint32_t frame) {
@@ -84,22 +88,14 @@ void MoveQuietly(Voice& voice, int frames) {
 }
 
 // Output at a fixed gain while the position moves by its step.
-void MixQuietFrames(Voice& voice, const uint8_t* memory, const VoiceGains& gains, int first,
-                    int frames, MixBlock& mix) {
+void MixQuietFrames(Voice& voice, const uint8_t* memory, const VoiceGains& gains, int frames,
+                    int32_t* left, int32_t* right) {
   if (gains.Silent()) {
     MoveQuietly(voice, frames);
     return;
   }
-  int32_t* left = mix.Left.data() + first;
-  int32_t* right = mix.Right.data() + first;
   if (!voice.WaveRunning()) {
-    const int32_t sample = InterpolatedSample(voice, memory);
-    const int32_t l = Scaled(sample, gains.Left);
-    const int32_t r = Scaled(sample, gains.Right);
-    for (int i = 0; i < frames; ++i) {
-      left[i] += l;
-      right[i] += r;
-    }
+    AddSteady(InterpolatedSample(voice, memory), gains, frames, left, right);
     return;
   }
   const Stretch stretch{voice.Position, StepOf(voice), frames};
@@ -138,7 +134,7 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
 
 }  // namespace
 
-void MixBlock::Clear(int frames) {
+void MixSums::Clear(int frames) {
   std::fill_n(Left.begin(), frames, 0);
   std::fill_n(Right.begin(), frames, 0);
   SteadyLeft = 0;
@@ -164,23 +160,31 @@ int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
 }
 
 void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
-              MixBlock& mix) {
+              const VoiceOutput& output) {
+  int32_t* left = output.Sums.Left.data() + output.First;
+  int32_t* right = output.Sums.Right.data() + output.First;
   if (HoldsStill(voice)) {
-    // The same value on every frame of the block, or nothing at all.
+    // The same value on every frame, or nothing at all.
     const VoiceGains gains = GainsOf(voice.Volume, voice.Pan);
     if (gains.Silent()) return;
     const int32_t sample = InterpolatedSample(voice, memory);
-    mix.SteadyLeft += Scaled(sample, gains.Left);
-    mix.SteadyRight += Scaled(sample, gains.Right);
+    if (output.ToTheClip) {
+      output.Sums.SteadyLeft += Scaled(sample, gains.Left);
+      output.Sums.SteadyRight += Scaled(sample, gains.Right);
+    } else {
+      AddSteady(sample, gains, frames, left, right);
+    }
     return;
   }
   WalkVoice(
       voice, index, frame_counter, frames,
       [&](Voice& v, const VoiceGains& gains, int first, int count) {
-        MixQuietFrames(v, memory, gains, first, count, mix);
+        MixQuietFrames(v, memory, gains, count, left + first, right + first);
       },
       [&](const Voice& v, const VoiceGains& gains, int frame) {
-        AddFrame(mix, frame, InterpolatedSample(v, memory), gains);
+        const int32_t sample = InterpolatedSample(v, memory);
+        left[frame] += Scaled(sample, gains.Left);
+        right[frame] += Scaled(sample, gains.Right);
       });
 }
 
@@ -192,14 +196,8 @@ void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames) {
       [](const Voice&, const VoiceGains&, int) {});
 }
 
-void ClipFrames(const MixBlock& mix, int frames, int16_t* out) {
-  constexpr int32_t kFullScale = 32767;
-  for (int i = 0; i < frames; ++i) {
-    out[2 * i] =
-        static_cast<int16_t>(std::clamp(mix.Left[i] + mix.SteadyLeft, -kFullScale, kFullScale));
-    out[2 * i + 1] =
-        static_cast<int16_t>(std::clamp(mix.Right[i] + mix.SteadyRight, -kFullScale, kFullScale));
-  }
+void ClipFrames(const MixSums& sums, int frames, int16_t* out) {
+  ClipSums(sums.Left.data(), sums.Right.data(), sums.SteadyLeft, sums.SteadyRight, frames, out);
 }
 
 }  // namespace gf1

@@ -35,32 +35,43 @@ inline int32_t Scaled(int32_t sample, SideGain gain) {
   return (sample * gain.Multiplier) >> gain.Shift;
 }
 
-// Frames mixed in one pass: every voice in turn adds a block of frames, so
-// each stays in registers while it runs.
-constexpr int kBlockFrames = 256;
+// How far one voice may be mixed ahead of the others: the sums hold that many
+// frames, from the first frame not yet clipped on.
+constexpr int kLagFrames = 2048;
 
-// The sums of one block, per side: what each frame gets, and what every
-// frame of the block gets alike (voices that hold a steady value).
-struct MixBlock {
-  alignas(32) std::array<int32_t, kBlockFrames> Left;
-  alignas(32) std::array<int32_t, kBlockFrames> Right;
-  int32_t SteadyLeft;
-  int32_t SteadyRight;
+// Per side, the sums of every voice's output for each frame so far mixed,
+// and what every frame up to the next clip gets alike (voices holding one
+// value all along).
+struct MixSums {
+  alignas(32) std::array<int32_t, kLagFrames> Left{};
+  alignas(32) std::array<int32_t, kLagFrames> Right{};
+  int32_t SteadyLeft = 0;
+  int32_t SteadyRight = 0;
 
   void Clear(int frames);
 };
 
-// Adds `frames` frames of one voice to `mix` and moves the voice on.
+// Where one voice's frames go: the sums from its first frame on, and whether
+// those frames are all of them up to the next clip, so that a steady value
+// may go once into the steady part.
+struct VoiceOutput {
+  MixSums& Sums;
+  int First;
+  bool ToTheClip;
+};
+
+// Adds `frames` frames of one voice to the sums and moves the voice on.
 // `frame_counter` is the chip's global frame count at the first of them; the
 // voice's slow ramps update when its low bits match the voice's inverted
 // number.
 void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
-              MixBlock& mix);
+              const VoiceOutput& output);
 
 // Moves a voice on without output (the DAC is off but the chip runs).
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);
 
-// The block's sums clipped to 16 bits, never wrapping, as interleaved stereo.
-void ClipFrames(const MixBlock& mix, int frames, int16_t* out);
+// The first `frames` sums with the steady part, clipped to 16 bits, never
+// wrapping, as interleaved stereo.
+void ClipFrames(const MixSums& sums, int frames, int16_t* out);
 
 }  // namespace gf1
