@@ -48,8 +48,8 @@ void ShutDown() {
   FadeOutVoices();
   DelayMilliseconds(kClosingPictureMs);
   SetVideoMode(kTextMode);
-  WriteText(CreditsLine);
-  WriteText("");
+  WriteText(CreditsLine, kLocationCredits);
+  WriteText("", kLocationCreditsBlank);
 }
 
 }  // namespace
