@@ -1,6 +1,5 @@
 // DOS file access, read only, in the machine's current directory: handles,
-// positions and DOS error numbers. HARDWARE.md, "DOS and the BIOS";
-// reference/pc.md section 4.
+// positions and DOS error numbers. docs/hardware.md, "DOS and the BIOS".
 #pragma once
 
 #include <array>
