@@ -37,6 +37,10 @@ const RecordOption kOptions[] = {
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Video); }},
     {{"--trace", "", "FILE"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Trace); }},
+    {{"--module", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); }},
+    {{"--pictures", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
     {{"--overwrite", "", ""}, [](std::string_view, RecordOptions& o) { return Set(o.Overwrite); }},
     {{"--key-at", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
@@ -120,6 +124,7 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
       args, kOptions, {false, "the recorder takes options only; see --help"}, line.Options);
   line.Action = parsed.Action;
   line.Message = std::move(parsed.Message);
+  line.Options.Machine.StandIns = StandInsFor(line.Options.Files);
   if (line.Action == CommandLineAction::kRun) {
     if (auto problem = ValidateConfig(line.Options.Machine)) return BadUsage(*problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
@@ -158,6 +163,9 @@ std::string RecordHelpText() {
              "  --trace FILE           every port access, one a line: machine time in "
              "microseconds,\n"
              "                         in/out/out16, port and value in hex\n"
+             "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):\n"
+             "  --module FILE          play this S3M module (any path, any name)\n"
+             "  --pictures FILE        show the pictures of this picture file\n"
              "Run:\n"
              "  --key-at SECONDS       a space bar press at that machine time (may be given "
              "more\n"

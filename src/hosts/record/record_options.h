@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/show_files.h"
 #include "machine/machine.h"
 #include "machine/time.h"
 
@@ -26,6 +27,7 @@ struct RecordOptions {
   std::optional<std::filesystem::path> Video;
   std::optional<std::filesystem::path> Trace;
   std::vector<Time> KeyPresses;  // --key-at, in the order given
+  ShowFiles Files;               // --module, --pictures
 };
 
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).

@@ -7,6 +7,7 @@
 #include "hosts/common/console_writer.h"
 #include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
+#include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/record/child_process.h"
 #include "hosts/record/frame_writer.h"
@@ -14,6 +15,7 @@
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
 #include "hosts/record/wav_writer.h"
+#include "machine/machine_core.h"
 
 namespace {
 
@@ -77,8 +79,9 @@ void Report(std::FILE* err, const std::string& message) {
 }
 
 struct RunEnd {
-  int Status;   // the program's, 124 at the limit, 130 or 143 for a signal
-  bool Failed;  // the program ended with a failure of its own
+  int Status;             // the program's, 124 at the limit, 130 or 143 for a signal
+  bool Failed;            // the program ended with a failure of its own
+  std::string Explained;  // the host's line on that failure
 };
 
 RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program& program) {
@@ -86,9 +89,11 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
   for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
   try {
     const RunResult result = machine.Run(program);
-    return {result.ExitCode, !result.Stopped && result.ExitCode != 0};
+    if (result.Stopped || result.ExitCode == 0) return {result.ExitCode, false, {}};
+    return {result.ExitCode, true,
+            ExplainFailedRun(result.ExitCode, machine.Core().Files(), options.Machine)};
   } catch (const RunInterrupted& stop) {
-    return {exit_codes::ForSignal(stop.Signal), false};
+    return {exit_codes::ForSignal(stop.Signal), false, {}};
   }
 }
 
@@ -107,6 +112,7 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   const RunEnd end = RunMachine(options, hooks, program);
   std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
+  if (!end.Explained.empty()) Report(err, end.Explained);
   for (const std::string& failure : failures) Report(err, failure);
   if (end.Status == exit_codes::kStopped && !options.LimitGiven) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
