@@ -2,6 +2,7 @@
 
 #include "driver/driver.h"
 #include "machine/platform.h"
+#include "show/picture_format.h"
 #include "show/show.h"
 
 namespace {
@@ -19,7 +20,10 @@ void ReadPictureFile() {
   FileHandle file;
   uint16_t error = FileOpenRead(kPictureFileName, &file);
   if (error != 0) RuntimeFailureReport(error, kLocationPictureOpen);
-  // Whatever follows the three parts stays unread.
+  // The parts one after the other, in the file's order (show/picture_format.h);
+  // whatever follows them stays unread.
+  static_assert(kFullPaletteOffset == kPictureBlockOffset + kPictureBlockSize &&
+                kFullImageOffset == kFullPaletteOffset + kFullPaletteSize);
   ReadPart(file, PictureBlock, kPictureBlockSize, kLocationPictureBlock);
   ReadPart(file, FullPalette, kFullPaletteSize, kLocationPicturePalette);
   ReadPart(file, FullImage, kFullImageSize, kLocationPictureImage);

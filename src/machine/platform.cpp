@@ -12,9 +12,11 @@
 
 namespace {
 
-// The one global of the machine: the machine whose Run is in progress on this
-// thread. Platform operations are free functions, as on the real PC, so this
-// is how they find their machine.
+// The machine has two globals, both per thread. This one is the machine whose
+// Run is in progress on this thread: platform operations are free functions,
+// as on the real PC, so this is how they find their machine. The other is the
+// card's spare memory block (gf1/gf1_memory.cpp): the memory of the last card
+// taken down on the thread, handed to the next card of the same size.
 thread_local MachineCore* running_machine = nullptr;
 
 MachineCore& Core() { return CurrentMachineCore(); }

@@ -8,34 +8,8 @@
 
 namespace {
 
-constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kDigit = 0x0F;
 constexpr uint8_t kSlideUp = 0x40;
-constexpr uint8_t kJumpRow = 63;   // the end of row makes it 64: next order
-constexpr uint8_t kBreakRow = 98;  // the end of row makes it 99: next order, then skip
-
-enum Command : uint8_t {
-  kSetSpeed = 1,       // A
-  kPositionJump = 2,   // B
-  kPatternBreak = 3,   // C
-  kVolumeSlide = 4,    // D
-  kPitchDown = 5,      // E
-  kPitchUp = 6,        // F
-  kArpeggio = 10,      // J
-  kVolumeSlideK = 11,  // K
-  kVolumeSlideL = 12,  // L
-  kSampleOffset = 15,  // O
-  kSpecial = 19,       // S
-  kSetTempo = 20,      // T
-  kSetPan = 26,        // Z
-};
-
-enum Special : uint8_t {
-  kPatternLoop = 0x0B,
-  kNoteCutAfter = 0x0C,
-  kNoteDelayBy = 0x0D,
-  kPatternDelayBy = 0x0E,
-};
 
 void PatternLoop(uint8_t y) {
   PlayerPositionRecord& p = PlayerPosition;
@@ -91,7 +65,7 @@ void SpecialCommand(uint8_t channel, uint8_t info, uint8_t& note) {
 // Exx and Fxx: the fine form (xF0..xFF) moves the offset at once, by twice its
 // digit; the normal form leaves a slide and keeps the stored step on info 0.
 void PitchSlide(uint8_t channel, uint8_t info, int32_t direction, uint8_t code, uint8_t param) {
-  if ((info >> 4) == kDigit) {
+  if (IsFinePitchSlide(info)) {
     ChannelState.EffectCode[channel] = kEffectFinePitch;
     int32_t& offset = ChannelState.PitchOffset[channel];
     offset = WrappingAdd(offset, direction * 2 * (info & kDigit));
@@ -110,7 +84,7 @@ void VolumeSlideSetup(uint8_t channel, uint8_t info) {
   if (info == 0) {
     ChannelState.EffectCode[channel] = kEffectVolumeSlide;
   } else if (y == kDigit && x != 0) {
-    EventVolume = level + x >= kMaxLevel ? kMaxLevel : static_cast<uint8_t>(level + x);
+    EventVolume = level + x >= kHighestLevel ? kHighestLevel : static_cast<uint8_t>(level + x);
   } else if (x == kDigit && y != 0) {
     EventVolume = level <= y ? 0 : static_cast<uint8_t>(level - y);
   } else {

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kEndOfSong = 255;
-constexpr uint8_t kFirstMarker = 100;  // 254 skips, 255 ends; every value from 100 is passed
-constexpr uint8_t kRowsPerPattern = 64;
 constexpr int kOrderEntries = 256;
 
 }  // namespace
@@ -19,9 +16,9 @@ void AdvanceOrder() {
   // to markers only) leaves the position there and replays the pattern.
   for (int step = 0; step < kOrderEntries; ++step) {
     p.OrderPosition = static_cast<uint8_t>(p.OrderPosition + 1);
-    if (SongData.OrderList[p.OrderPosition] == kEndOfSong) p.OrderPosition = 0;
+    if (SongData.OrderList[p.OrderPosition] == kOrderListEnd) p.OrderPosition = 0;
     const uint8_t entry = SongData.OrderList[p.OrderPosition];
-    if (entry < kFirstMarker) {
+    if (entry < kFirstOrderMarker) {
       p.Pattern = entry;
       break;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/platform.h"
+#include "player/command_set.h"
 
 struct PlayerPositionRecord {
   volatile uint8_t OrderPosition;
@@ -38,19 +39,6 @@ struct ChannelStateRecord {
   int32_t PitchOffset[kChannels];
 };
 
-// EffectCode values.
-constexpr uint8_t kEffectNone = 0;
-constexpr uint8_t kEffectVolumeSlide = 4;
-constexpr uint8_t kEffectPitchDown = 5;
-constexpr uint8_t kEffectPitchUp = 6;
-constexpr uint8_t kEffectArpeggio = 10;
-constexpr uint8_t kEffectVolumeSlideK = 11;
-constexpr uint8_t kEffectVolumeSlideL = 12;
-constexpr uint8_t kEffectNoteCut = 0x70;
-constexpr uint8_t kEffectNoteDelay = 0x71;
-constexpr uint8_t kEffectPatternDelay = 0x72;
-constexpr uint8_t kEffectFinePitch = 0xCD;
-
 constexpr uint8_t kNoNote = 0xFF;
 constexpr uint8_t kNoteCut = 0xFE;
 constexpr uint8_t kNoVolume = 0xFF;
@@ -59,8 +47,6 @@ extern PlayerPositionRecord PlayerPosition;
 extern ChannelStateRecord ChannelState;
 extern uint8_t EventVolume;
 extern int32_t PlaybackRate;
-extern const int32_t PeriodTable[12];
-extern const int32_t RateTable[3];
 
 // Timer and tick handler.
 void SetTimerRate();

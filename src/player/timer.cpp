@@ -3,11 +3,12 @@
 #include "machine/platform.h"
 #include "module/song_data.h"
 #include "player/player.h"
+#include "player/tempo.h"
 
 namespace {
 
-// Programmable interval timer and interrupt controller (HARDWARE.md, "Timer
-// and interrupts").
+// Programmable interval timer and interrupt controller (docs/hardware.md,
+// "Timer and interrupts").
 constexpr uint16_t kTimerModePort = 0x43;
 constexpr uint16_t kTimerChannel0Port = 0x40;
 constexpr uint8_t kChannel0LowHighRateGenerator = 0x34;
@@ -15,12 +16,6 @@ constexpr uint16_t kInterruptCommandPort = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint8_t kTimerVector = 0x08;
 constexpr uint8_t kChainVector = 0xEF;
-
-constexpr uint32_t kTempoDividend = 2982950;
-constexpr uint8_t kSlowestTempo = 46;  // the smallest tempo whose divisor fits 16 bits
-constexpr uint16_t kSlowestDivisor = 65535;
-constexpr uint8_t kJumpEndRow = 64;
-constexpr uint8_t kBreakEndRow = 99;
 
 void WriteTimerDivisor(uint16_t divisor) {
   PortWrite8(kTimerModePort, kChannel0LowHighRateGenerator);
@@ -96,10 +91,7 @@ void EndOfRow() {
 }  // namespace
 
 void SetTimerRate() {
-  // Tempos 0 to 45 have no 16-bit divisor: they run at the timer's slowest rate.
-  const uint16_t divisor = PlayerPosition.Tempo < kSlowestTempo
-                               ? kSlowestDivisor
-                               : static_cast<uint16_t>(kTempoDividend / PlayerPosition.Tempo);
+  const uint16_t divisor = TimerDivisorFor(PlayerPosition.Tempo);
   PlayerPosition.TimerDivisor = divisor;
   const bool enabled = SaveInterruptState();
   DisableInterrupts();

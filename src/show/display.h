@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "show/picture_format.h"
+
 constexpr uint16_t kDacWriteIndexPort = 0x3C8;
 constexpr uint16_t kDacDataPort = 0x3C9;
 constexpr uint16_t kInputStatusPort = 0x3DA;
 constexpr uint8_t kVerticalRetraceBit = 0x08;
-constexpr uint32_t kScreenPixels = 64000;  // 320 x 200, one byte each
 constexpr uint8_t kModeGraphics = 0x13;

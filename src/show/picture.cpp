@@ -2,27 +2,6 @@
 
 #include "show/display.h"
 #include "show/show.h"
-#include "show/show_storage.h"
-
-namespace {
-constexpr uint8_t kForegroundRunBit = 0x80;
-constexpr uint8_t kEndOfPicture = 0x00;
-constexpr uint32_t kLeadingRunBytes = 2;
-}  // namespace
-
-uint8_t PictureStorage[kPictureBlockSize];
-uint8_t FullPaletteStorage[kFullPaletteSize];
-
-MemoryBlock PictureBlock;
-MemoryBlock FullPalette;
-MemoryBlock FullImage;
-
-extern const uint16_t PictureOffsetTable[kPictureCount + 1] = {
-    0,  // no picture 0
-    0,     613,   1226,  1419,  2250,  2986,  4230,  5175,  6431,  7773,  9704,  12306, 14464,
-    16016, 17291, 18709, 19340, 19889, 20612, 22500, 23792, 25429, 26102, 26617, 27353, 28088,
-    28864, 29667, 29971, 30280, 30930, 31518, 32090, 33176, 35348, 38592, 41558,
-};
 
 namespace {
 

@@ -5,11 +5,7 @@
 #include <cstdint>
 
 #include "machine/platform.h"
-
-constexpr uint32_t kPictureBlockSize = 50001;
-constexpr uint32_t kFullPaletteSize = 768;
-constexpr uint32_t kFullImageSize = 64000;
-constexpr uint8_t kPictureCount = 37;
+#include "show/picture_format.h"
 
 // Display interface.
 void SetVideoMode(uint8_t mode);
@@ -19,7 +15,6 @@ void SetVideoMode(uint8_t mode);
 extern MemoryBlock PictureBlock;
 extern MemoryBlock FullPalette;
 extern MemoryBlock FullImage;
-extern const uint16_t PictureOffsetTable[kPictureCount + 1];  // 1..37
 void DrawPicture(uint32_t offset);  // offset of the picture in PictureBlock
 
 // Palette phases.

@@ -4,6 +4,25 @@
 #include "show/show.h"
 #include "show/show_storage.h"
 
+// Every global of the show, and their reset to the program-start value.
+uint8_t PictureStorage[kPictureBlockSize];
+uint8_t FullPaletteStorage[kFullPaletteSize];
+uint8_t PhasePaletteStorage[kFullPaletteSize];
+MemoryBlock PictureBlock;
+MemoryBlock FullPalette;
+MemoryBlock FullImage;
+MemoryBlock PhasePalette;
+int16_t ColourPhase;
+uint8_t BackgroundColour;
+uint8_t ForegroundColour;
+uint8_t FlashColour[3];
+uint16_t CurrentPicture;
+bool RedrawFlag;
+uint16_t LastOrder;
+uint16_t LastRow;
+uint8_t SequenceCounter;
+uint32_t RandomSeed;
+
 void ZeroShowGlobals() {
   PictureBlock = MakeBlock(PictureStorage, kPictureBlockSize);
   FullPalette = MakeBlock(FullPaletteStorage, kFullPaletteSize);

@@ -12,9 +12,6 @@ namespace pictures {
 namespace {
 
 TEST(PictureSlots, AreTheSystemsOffsetTable) {
-  for (int p = 1; p <= kPictureCount; ++p) {
-    EXPECT_EQ(kPictureOffsetTable[static_cast<size_t>(p)], ::PictureOffsetTable[p]) << p;
-  }
   EXPECT_EQ(PictureSlot(1).Start, 0u);
   EXPECT_EQ(PictureSlot(3).Size, 193u);
   EXPECT_EQ(PictureSlot(37).Start, 41558u);

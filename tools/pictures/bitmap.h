@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "show/picture_format.h"
+
 namespace pictures {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
-constexpr uint32_t kScreenPixels = 64000;
+using ::kScreenHeight;
+using ::kScreenPixels;
+using ::kScreenWidth;
 
 // One byte per pixel in screen order: 0 background, 1 foreground.
 struct Bitmap {

@@ -5,10 +5,9 @@
 namespace pictures {
 
 Slot PictureSlot(int picture) {
-  const uint32_t start = kPictureOffsetTable[static_cast<size_t>(picture)];
-  const uint32_t end = picture == kPictureCount
-                           ? kPictureBlockSize
-                           : kPictureOffsetTable[static_cast<size_t>(picture) + 1];
+  const uint32_t start = PictureOffsetTable[picture];
+  const uint32_t end =
+      picture == kPictureCount ? kPictureBlockSize : PictureOffsetTable[picture + 1];
   return Slot{start, end - start};
 }
 

@@ -1,5 +1,6 @@
-// The picture data file: the picture block with the 37 packed pictures at
-// the system's fixed offsets, then the palette, then the full-screen image.
+// The picture data file, laid out and checked as show/picture_format.h has it:
+// the picture block with the 37 packed pictures at the system's fixed
+// offsets, then the palette, then the full-screen image.
 #pragma once
 
 #include <array>
@@ -11,24 +12,19 @@
 
 #include "pictures/bitmap.h"
 #include "pictures/run_length.h"
+#include "show/picture_format.h"
 
 namespace pictures {
 
-constexpr int kPictureCount = 37;
-constexpr uint32_t kPictureBlockSize = 50001;
-constexpr uint32_t kPaletteSize = 768;  // 256 entries of red, green, blue
-constexpr uint32_t kImageSize = kScreenPixels;
-constexpr uint32_t kPaletteOffset = kPictureBlockSize;
-constexpr uint32_t kImageOffset = kPaletteOffset + kPaletteSize;
-constexpr uint32_t kFileSize = kImageOffset + kImageSize;  // the bytes the show reads
+// The format's names as the tools use them.
+constexpr int kPictureCount = ::kPictureCount;
+using ::kPictureBlockSize;
+constexpr uint32_t kPaletteSize = kFullPaletteSize;
+constexpr uint32_t kImageSize = kFullImageSize;
+constexpr uint32_t kPaletteOffset = kFullPaletteOffset;
+constexpr uint32_t kImageOffset = kFullImageOffset;
+constexpr uint32_t kFileSize = kPictureFileSize;  // the bytes the show reads
 constexpr uint8_t kLargestDacValue = 63;
-
-// The system's built-in table: entry p (1..37) is where picture p starts in
-// the picture block. Entry 0 is unused, as in the system.
-constexpr std::array<uint16_t, kPictureCount + 1> kPictureOffsetTable = {
-    0,     0,     613,   1226,  1419,  2250,  2986,  4230,  5175,  6431,  7773,  9704,  12306,
-    14464, 16016, 17291, 18709, 19340, 19889, 20612, 22500, 23792, 25429, 26102, 26617, 27353,
-    28088, 28864, 29667, 29971, 30280, 30930, 31518, 32090, 33176, 35348, 38592, 41558};
 
 // Picture p owns the bytes from its offset up to the next picture's, the
 // last one up to the end of the block.

@@ -1,6 +1,5 @@
-// The run-length code of the show's two-colour pictures: a 16-bit leading
-// background run, then run bytes (01h-7Fh background, 81h-FFh foreground,
-// 80h nothing), ended by 00h; the rest of the screen is background.
+// The run-length code of the show's two-colour pictures, as
+// show/picture_format.h lays it down.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +10,10 @@
 
 namespace pictures {
 
-constexpr uint8_t kEndByte = 0x00;
-constexpr uint8_t kForegroundRun = 0x80;  // added to a count of foreground pixels
-constexpr uint32_t kLongestRun = 127;     // pixels one run byte can hold
-constexpr uint32_t kLeadingRunBytes = 2;
+using ::kLeadingRunBytes;
+using ::kLongestRun;
+constexpr uint8_t kEndByte = kEndOfPicture;
+constexpr uint8_t kForegroundRun = kForegroundRunBit;  // added to a count of foreground pixels
 
 // The shortest packed form of a picture. An empty picture is 00 00 00: the
 // background after the last foreground pixel is never stored.

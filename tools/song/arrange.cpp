@@ -4,13 +4,12 @@
 #include <map>
 #include <string>
 
+#include "player/command_set.h"
 #include "song/cell.h"
 #include "song/pitch.h"
 
 namespace song {
 namespace {
-
-constexpr uint8_t kB = 2, kC = 3, kK = 11, kL = 12, kS = 19;
 
 struct GridCell {
   Cell Content;
@@ -60,7 +59,7 @@ Grid PatternGrid(const Score& score, const PatternDef& pattern) {
 
 bool HasPositionCommand(const std::vector<GridCell>& row) {
   for (const GridCell& cell : row)
-    if (cell.Content.Command == kB || cell.Content.Command == kC) return true;
+    if (cell.Content.Command == kPositionJump || cell.Content.Command == kPatternBreak) return true;
   return false;
 }
 
@@ -76,23 +75,21 @@ void EndShortPattern(const Score& score, const PatternDef& pattern, Grid& grid) 
   if (cell.Content.Command)
     Fail(cell.At, "the last row of pattern " + pattern.Name +
                       " needs the control channel for its break, but it has a command there");
-  cell.Content.Command = kC;
+  cell.Content.Command = kPatternBreak;
   cell.Content.Info = 0;
 }
 
 // Commands whose effect in this player is not what their letter promises.
 void CheckCommand(const Cell& cell, const Place& at) {
   if (!cell.Command) return;
-  uint8_t command = *cell.Command, info = cell.Info, x = info >> 4, y = info & 0x0F;
-  static const std::string kKnown = "ABCDEFJKLOSTZ";
-  char letter = static_cast<char>('A' + command - 1);
-  if (kKnown.find(letter) == std::string::npos)
-    Fail(at, std::string("the player knows no command ") + letter);
-  if (command == kS && x != 0x0B && x != 0x0C && x != 0x0D && x != 0x0E)
+  uint8_t command = *cell.Command, info = cell.Info, x = info >> 4;
+  char letter = CommandLetter(command);
+  if (!PlayerKnowsCommand(command)) Fail(at, std::string("the player knows no command ") + letter);
+  if (command == kSpecial && !PlayerKnowsSpecial(x))
     Fail(at, std::string("the player knows no command S") + "0123456789ABCDEF"[x]);
-  if ((command == kK || command == kL) && ((y == 0x0F && x != 0) || (x == 0x0F && y != 0)))
+  if ((command == kVolumeSlideK || command == kVolumeSlideL) && IsFineVolumeSlide(info))
     Fail(at, std::string(1, letter) + " with a fine slide runs on with a stale parameter; use D");
-  if (command == 5 && x < 0x0F && info >= 0x80)
+  if (command == kPitchDown && !IsFinePitchSlide(info) && info >= 0x80)
     Fail(at, "E slides of 80h or more wrap around in this player");
 }
 

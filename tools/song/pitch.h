@@ -1,16 +1,13 @@
-// The player's pitch arithmetic, so the tool can tell which note bytes an
-// instrument plays in tune.
+// Which note bytes an instrument plays in tune, by the player's own pitch
+// arithmetic (player/pitch.h).
 #pragma once
 
 #include <cstdint>
 
 namespace song {
 
-// The frequency control word the player writes for a note byte on an
-// instrument of this C2 speed, with no pitch offset, for this many active voices (14..16).
-uint16_t FrequencyControl(uint8_t note, uint32_t c2_speed, int active_voices);
-
-// How far, in cents, that note sounds from where an exact computation would put
+// How far, in cents, a note byte played with no pitch offset at this many
+// active voices (14..16) sounds from where an exact computation would put
 // it: the sample's own pitch at note 40h, moved by equal-tempered semitones.
 // The whole player sounds alike a little low (one voice more runs than it
 // computes for); that shared offset is left out here.

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "player/command_set.h"
+#include "player/tempo.h"
+
 namespace song {
 namespace {
 
-constexpr uint8_t kA = 1, kB = 2, kC = 3, kD = 4, kE = 5, kF = 6, kJ = 10, kK = 11, kL = 12,
-                  kS = 19, kT = 20;
-constexpr uint8_t kPatternDelay = 0x72;
+constexpr int kChannels = 16;  // the channels with a state in the player
 constexpr uint32_t kRowLimit = 1'000'000;
 
 class Walker {
@@ -47,20 +48,20 @@ class Walker {
   int DecodeRow() {
     row_start_ = read_row_;
     loop_jump_ = false;
-    std::array<uint8_t, 16> code{}, delay{};
-    if (pattern_ < view_.Patterns.size() && read_row_ < 64) {
+    std::array<uint8_t, kChannels> code{}, delay{};
+    if (pattern_ < view_.Patterns.size() && read_row_ < kRowsPerPattern) {
       for (const ViewEvent& event : view_.Patterns[pattern_][read_row_]) {
         if (!event.Command) continue;
         std::optional<uint8_t> effect = Apply(*event.Command, event.Info);
-        if (effect && event.Channel < 16) {
+        if (effect && event.Channel < kChannels) {
           code[event.Channel] = *effect;
           delay[event.Channel] = event.Info & 0x0F;
         }
       }
     }
     int delays = 0;
-    int channels = std::min(view_.ChannelCount(), 16);
-    for (int c = 0; c < channels; ++c) delays += code[c] == kPatternDelay ? delay[c] : 0;
+    int channels = std::min(view_.ChannelCount(), kChannels);
+    for (int c = 0; c < channels; ++c) delays += code[c] == kEffectPatternDelay ? delay[c] : 0;
     return delays;
   }
 
@@ -69,28 +70,29 @@ class Walker {
   std::optional<uint8_t> Apply(uint8_t command, uint8_t info) {
     uint8_t x = info >> 4, y = info & 0x0F;
     switch (command) {
-      case kA:
+      case kSetSpeed:
         speed_ = info;
         break;
-      case kB:
-        row_ = 63, order_ = static_cast<uint8_t>(info - 1);
+      case kPositionJump:
+        row_ = kJumpRow, order_ = static_cast<uint8_t>(info - 1);
         break;
-      case kC:
-        row_ = 98, break_row_ = static_cast<uint8_t>(x * 10 + y);
+      case kPatternBreak:
+        row_ = kBreakRow, break_row_ = static_cast<uint8_t>(x * 10 + y);
         break;
-      case kT:
+      case kSetTempo:
         tempo_ = info, out_.Tempos.emplace_back(now_, info);
         break;
-      case kD:
-        if (info != 0 && ((y == 0x0F && x != 0) || (x == 0x0F && y != 0))) return std::nullopt;
-        return 4;
-      case kE:
-      case kF:
-      case kJ:
-      case kK:
-      case kL:
+      case kVolumeSlide:
+        if (IsFineVolumeSlide(info)) return std::nullopt;
+        return kEffectVolumeSlide;
+      case kPitchDown:
+      case kPitchUp:
+        return IsFinePitchSlide(info) ? kEffectFinePitch : command;
+      case kArpeggio:
+      case kVolumeSlideK:
+      case kVolumeSlideL:
         return command;
-      case kS:
+      case kSpecial:
         return Special(x, y);
       default:
         break;
@@ -100,16 +102,16 @@ class Walker {
 
   std::optional<uint8_t> Special(uint8_t x, uint8_t y) {
     switch (x) {
-      case 0x0B:
+      case kPatternLoop:
         Loop(y);
         break;
-      case 0x0C:
-        return 0x70;
-      case 0x0D:
-        if (y != 0 && y < speed_) return 0x71;
+      case kNoteCutAfter:
+        return kEffectNoteCut;
+      case kNoteDelayBy:
+        if (y != 0 && y < speed_) return kEffectNoteDelay;
         break;
-      case 0x0E:
-        if (y != 0) return kPatternDelay;
+      case kPatternDelayBy:
+        if (y != 0) return kEffectPatternDelay;
         break;
       default:
         break;
@@ -133,21 +135,22 @@ class Walker {
     ++read_row_;
     ++row_;
     if (loop_jump_) row_ = loop_start_row_, read_row_ = loop_start_read_, --loop_state_;
-    if (row_ == 64) {
+    if (row_ == kJumpEndRow) {
       row_ = 0;
       AdvanceOrder();
-    } else if (row_ == 99) {
+    } else if (row_ == kBreakEndRow) {
       row_ = 0;
       AdvanceOrder();
-      while (row_ != break_row_ && read_row_ < 64) ++row_, ++read_row_;
+      // As in the player, a break row past the last row starts the pattern at row 0.
+      if (break_row_ < kRowsPerPattern) row_ = read_row_ = break_row_;
     }
   }
 
   void AdvanceOrder() {
     for (int tries = 0; tries < 512; ++tries) {
       ++order_;
-      if (Order(order_) == 0xFF) order_ = 0;
-      if (Order(order_) < 100) break;
+      if (Order(order_) == kOrderListEnd) order_ = 0;
+      if (Order(order_) < kFirstOrderMarker) break;
     }
     pattern_ = Order(order_);
     read_row_ = 0;
@@ -165,11 +168,7 @@ class Walker {
 
 }  // namespace
 
-double TickSeconds(uint8_t tempo) {
-  uint32_t divisor = tempo == 0 ? 0 : (2982950u / tempo) & 0xFFFF;
-  if (divisor == 0) divisor = 65536;
-  return divisor * 88.0 / 105e6;
-}
+double TickSeconds(uint8_t tempo) { return TimerDivisorFor(tempo) * 88.0 / 105e6; }
 
 SongTiming WalkSong(const ModuleView& view, int end_order, int end_row) {
   SongTiming timing;

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "driver/driver.h"
-#include "hosts/common/recorder.h"
+#include "hosts/record/recorder.h"
 
 int main(int argc, char** argv) {
   std::span<const char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));

@@ -5,14 +5,14 @@
 
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
-#include "hosts/common/real_time_pacer.h"
-#include "hosts/common/terminal_input.h"
 #include "hosts/window/logic/card_collector.h"
 #include "hosts/window/logic/clock_watch.h"
 #include "hosts/window/logic/sound_producer.h"
 #include "hosts/window/logic/steered_clock.h"
+#include "hosts/window/real_time_pacer.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"
+#include "hosts/window/terminal_input.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
 

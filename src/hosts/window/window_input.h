@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "hosts/common/terminal_input.h"
-#include "hosts/common/wall_clock.h"
+#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/terminal_input.h"
 
 class WindowDisplay;
 

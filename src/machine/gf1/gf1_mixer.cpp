@@ -64,11 +64,13 @@ int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame) {
   int64_t quiet = kForever;
   if (voice.RampRunning()) quiet = (phase - frame) & voice.RampIntervalMask();
   const int64_t step = voice.Frequency >> 1;
-  if (voice.WaveRunning() && step > 0) {
+  if (voice.WaveRunning()) {
     const int64_t room = voice.Control & kDirectionDown
                              ? static_cast<int64_t>(voice.Position) - voice.LoopStart
                              : static_cast<int64_t>(voice.LoopEnd) - voice.Position;
-    quiet = std::min(quiet, room < 0 ? 0 : room / step);
+    // A voice already beyond its bound meets it on this frame, at rest too.
+    if (room < 0) return 0;
+    if (step > 0) quiet = std::min(quiet, room / step);
   }
   return static_cast<int>(quiet);
 }

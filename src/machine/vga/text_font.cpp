@@ -1,8 +1,13 @@
 #include "machine/vga/text_font.h"
 
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define QUARRYTONE_FONT_ZLIB 1
+#endif
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -13,6 +18,7 @@ constexpr uint8_t kPsf1Magic1 = 0x04;
 constexpr size_t kPsf1HeaderSize = 4;
 constexpr size_t kReadLimit = 1 << 20;  // far above any PSF1 file; stops a runaway stream
 
+#ifdef QUARRYTONE_FONT_ZLIB
 // Reads the whole file through zlib, which passes plain files through as they are.
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>* bytes, std::string* error) {
   gzFile file = gzopen(path.c_str(), "rb");
@@ -29,6 +35,21 @@ bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>* bytes, std
   if (failed) *error = "cannot read " + path.string();
   return !failed;
 }
+#else
+// Where there is no zlib (the web page, which ships the font unpacked), plain files only.
+bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>* bytes, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = "cannot open " + path.string();
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (bytes->size() > kReadLimit) bytes->resize(kReadLimit);
+  const bool failed = file.bad();
+  if (failed) *error = "cannot read " + path.string();
+  return !failed;
+}
+#endif
 
 }  // namespace
 

@@ -1,0 +1,211 @@
+#include "hosts/record/frame_writer.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "hosts/record/png_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An exclusive lock on the folder itself, so nothing is created for it;
+// the system drops it when the descriptor closes, or the process ends.
+int LockFolder(const fs::path& folder, std::string& error) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK
+                ? "another recorder is writing frames into " + folder.string()
+                : "cannot lock the folder " + folder.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool HoldsFrameFiles(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (FrameWriter::IsFrameFileName(entry.path().filename().string())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FrameWriter::~FrameWriter() { Finish(false); }
+
+bool FrameWriter::IsFrameFileName(const std::string& name) {
+  constexpr std::string_view kExtension = ".png";
+  if (name.size() < 8 + kExtension.size() || !name.ends_with(kExtension)) return false;
+  return std::all_of(name.begin(), name.end() - kExtension.size(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string FrameWriter::CheckFolder(const fs::path& folder, bool overwrite) {
+  std::error_code error;
+  if (!fs::exists(folder, error)) return {};
+  if (!fs::is_directory(folder, error)) return folder.string() + " is there and is not a folder";
+  if (!overwrite && HoldsFrameFiles(folder))
+    return folder.string() + " already holds frame files (--overwrite replaces them)";
+  std::string locked;
+  const int fd = LockFolder(folder, locked);
+  if (fd >= 0) ::close(fd);
+  return locked;
+}
+
+std::string FrameWriter::FileName(uint64_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%08llu.png", static_cast<unsigned long long>(number));
+  return name;
+}
+
+std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
+  folder_ = folder;
+  overwrite_ = overwrite;
+  std::error_code error;
+  made_folder_ = fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder)) {
+    return "cannot create the folder " + folder.string() + ": " +
+           (error ? error.message() : "not a folder");
+  }
+  std::string message;
+  lock_fd_ = LockFolder(folder, message);
+  if (lock_fd_ < 0) {
+    Finish(false);
+    return message;
+  }
+  std::string name = (folder / ".frames.part-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) {
+    message = "cannot create a folder in " + folder.string() + ": " + std::strerror(errno);
+    Finish(false);
+    return message;
+  }
+  staging_ = name;
+  worker_ = std::thread([this] { Work(); });
+  return {};
+}
+
+// The machine says whether a frame changed; a frame that is flagged but shows
+// the same pixels as the last one written (a palette write of equal colours,
+// say) is not written again either. A new size is always a change. An
+// indexed frame is trusted as flagged: the VGA flags it only when its pixels
+// differ, and comparing its indices instead of 256 KiB of pixels keeps the
+// run fast.
+void FrameWriter::Frame(const VgaFrame& frame) {
+  if (!worker_.joinable()) return;
+  const bool same_size = frame.Width == last_width_ && frame.Height == last_height_;
+  const bool indexed = frame.Indices != nullptr && frame.Colours != nullptr;
+  if (have_last_ && same_size && !frame.Changed) return;
+  if (!indexed && have_last_ && same_size && have_pixels_ && SameAsLastKept(frame)) return;
+  Keep(frame, indexed);
+  std::unique_lock lock(mutex_);
+  queue_changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
+  Job job{frame.Number, frame.Width, frame.Height, {}, {}, {}};
+  const size_t count = size_t{frame.Width} * frame.Height;
+  if (indexed) {
+    // Written as it came, which spares the worker from finding the colours of
+    // 64,000 pixels.
+    job.Indices.assign(frame.Indices, frame.Indices + count);
+    job.Colours.assign(frame.Colours, frame.Colours + 256);
+  } else {
+    if (!spare_.empty()) {
+      job.Pixels = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    job.Pixels.assign(frame.Pixels, frame.Pixels + count);
+  }
+  queue_.push_back(std::move(job));
+  queue_changed_.notify_all();
+}
+
+std::string FrameWriter::Finish(bool keep) {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    queue_changed_.notify_all();
+    worker_.join();
+  }
+  if (keep && error_.empty() && !staging_.empty()) error_ = MoveIntoPlace();
+  std::error_code ignored;
+  if (!staging_.empty()) fs::remove_all(staging_, ignored);
+  staging_.clear();
+  if (!keep && made_folder_) fs::remove(folder_, ignored);  // only if empty
+  made_folder_ = false;
+  Unlock();
+  return keep ? error_ : std::string();
+}
+
+std::string FrameWriter::MoveIntoPlace() {
+  std::error_code error;
+  if (overwrite_) {
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (IsFrameFileName(name) && !fs::remove(entry.path(), error)) break;
+    }
+    if (error)
+      return "cannot remove the old frames in " + folder_.string() + ": " + error.message();
+  }
+  for (const std::string& name : written_) {
+    fs::rename(staging_ / name, folder_ / name, error);
+    if (error) return "cannot move " + name + " into " + folder_.string() + ": " + error.message();
+  }
+  return {};
+}
+
+void FrameWriter::Unlock() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+}
+
+bool FrameWriter::SameAsLastKept(const VgaFrame& frame) const {
+  return std::equal(last_pixels_.begin(), last_pixels_.end(), frame.Pixels);
+}
+
+void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
+  have_last_ = true;
+  last_width_ = frame.Width;
+  last_height_ = frame.Height;
+  have_pixels_ = !indexed;
+  if (!indexed)
+    last_pixels_.assign(frame.Pixels, frame.Pixels + size_t{frame.Width} * frame.Height);
+}
+
+void FrameWriter::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    queue_changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    queue_changed_.notify_all();
+    bool failed = !error_.empty();
+    lock.unlock();
+    std::string error;
+    const std::string name = FileName(job.Number);
+    if (!failed && !job.Indices.empty()) {
+      error = WriteIndexedPng(staging_ / name, job.Width, job.Height, job.Indices.data(),
+                              job.Colours.data());
+    } else if (!failed) {
+      error = WritePng(staging_ / name, job.Width, job.Height, job.Pixels.data());
+    }
+    lock.lock();
+    if (!failed && error.empty()) written_.push_back(name);
+    if (error_.empty()) error_ = std::move(error);
+    if (!job.Pixels.empty()) spare_.push_back(std::move(job.Pixels));
+  }
+}

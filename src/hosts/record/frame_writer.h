@@ -1,0 +1,85 @@
+// One PNG per displayed frame that differs from the one before, written by a
+// worker thread so that encoding barely slows the run.
+//
+// The frames are written into a hidden folder inside the target folder and
+// moved up by Finish: until then frame files already there stay as they
+// were, and a run that is not kept leaves the folder as it found it. The
+// target folder is locked while a writer has it, so two recorders never mix
+// their frames.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/host_hooks.h"
+
+class FrameWriter : public HostHooks {
+ public:
+  bool WantsTrace() const override { return false; }
+  FrameWriter() = default;
+  ~FrameWriter() override;
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
+
+  // What stands against writing frames into `folder`: something there that
+  // is not a folder, frame files from before (unless `overwrite`), or another
+  // writer at work in it. Empty when nothing does.
+  static std::string CheckFolder(const std::filesystem::path& folder, bool overwrite);
+
+  // Creates the folder (and its parents), locks it and starts the worker;
+  // returns empty or a one-line message. With `overwrite` the frame files
+  // from before are removed when the new ones are kept.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false);
+  void Frame(const VgaFrame& frame) override;
+  // Waits for every queued frame; with `keep` moves them into the folder,
+  // else removes them (and the folder, when this writer made it). Returns the
+  // first failure or empty.
+  std::string Finish(bool keep);
+
+  // "00001234.png": the frame number in 8 digits (more once it needs them).
+  static std::string FileName(uint64_t number);
+  // Whether `name` is one FileName gives.
+  static bool IsFrameFileName(const std::string& name);
+
+ private:
+  struct Job {
+    uint64_t Number;
+    uint16_t Width, Height;
+    std::vector<uint32_t> Pixels;  // unless the frame came as indices
+    std::vector<uint8_t> Indices;  // with Colours, when the frame came indexed
+    std::vector<uint32_t> Colours;
+  };
+
+  bool SameAsLastKept(const VgaFrame& frame) const;
+  void Keep(const VgaFrame& frame, bool indexed);
+  void Work();
+  std::string MoveIntoPlace();
+  void Unlock();
+
+  static constexpr size_t kQueueLimit = 16;  // frames waiting; the run waits beyond
+
+  std::filesystem::path folder_;
+  std::filesystem::path staging_;  // inside folder_, hidden
+  bool made_folder_ = false;
+  bool overwrite_ = false;
+  int lock_fd_ = -1;
+  std::vector<std::string> written_;  // file names in staging_, in order
+  bool have_last_ = false;
+  bool have_pixels_ = false;  // last_pixels_ holds the last frame kept
+  uint16_t last_width_ = 0, last_height_ = 0;
+  std::vector<uint32_t> last_pixels_;
+
+  std::mutex mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<Job> queue_;
+  std::vector<std::vector<uint32_t>> spare_;  // pixel buffers for reuse
+  bool closing_ = false;
+  std::string error_;
+  std::thread worker_;
+};

@@ -1,0 +1,162 @@
+#include "hosts/record/recorder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/common/console_writer.h"
+#include "hosts/common/exit_codes.h"
+#include "hosts/common/hook_fan_out.h"
+#include "hosts/common/show_files.h"
+#include "hosts/common/stop_signals.h"
+#include "hosts/record/child_process.h"
+#include "hosts/record/frame_writer.h"
+#include "hosts/record/record_options.h"
+#include "hosts/record/trace_writer.h"
+#include "hosts/record/video_writer.h"
+#include "hosts/record/wav_writer.h"
+#include "machine/machine_core.h"
+
+namespace {
+
+constexpr const char* kProgramName = "quarrytone-record";
+
+// The files the options ask for, opened before the run and finished after it.
+class RecordOutputs {
+ public:
+  // Returns empty or the message for the first output that cannot be created.
+  std::string Open(const RecordOptions& options) {
+    std::string error;
+    if (options.Wav) error = Make(wav_)->Open(*options.Wav);
+    if (error.empty() && options.Frames)
+      error = Make(frames_)->Open(*options.Frames, options.Overwrite);
+    if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);
+    if (error.empty() && options.Video) {
+      error = Make(video_)->Open(*options.Video, options.Machine.CardPresent);
+    }
+    return error;
+  }
+
+  bool Any() const { return wav_ || frames_ || trace_ || video_; }
+
+  void AddTo(HookFanOut& hooks) {
+    for (HostHooks* h :
+         std::initializer_list<HostHooks*>{wav_.get(), frames_.get(), trace_.get(), video_.get()}) {
+      if (h != nullptr) hooks.Add(h);
+    }
+  }
+
+  // Finishes every output, moving it into place with `keep` and leaving the
+  // names as they were without; returns the failures, one message each.
+  std::vector<std::string> Finish(bool keep) {
+    std::vector<std::string> failures;
+    auto finish = [&failures, keep](auto& writer) {
+      if (!writer) return;
+      if (std::string error = writer->Finish(keep); !error.empty()) failures.push_back(error);
+    };
+    finish(wav_);
+    finish(frames_);
+    finish(trace_);
+    finish(video_);
+    return failures;
+  }
+
+ private:
+  template <typename Writer>
+  static Writer* Make(std::unique_ptr<Writer>& slot) {
+    slot = std::make_unique<Writer>();
+    return slot.get();
+  }
+
+  std::unique_ptr<WavWriter> wav_;
+  std::unique_ptr<FrameWriter> frames_;
+  std::unique_ptr<TraceWriter> trace_;
+  std::unique_ptr<VideoWriter> video_;
+};
+
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
+}
+
+struct RunEnd {
+  int Status;             // the program's, 124 at the limit, 130 or 143 for a signal
+  bool Failed;            // the program ended with a failure of its own
+  std::string Explained;  // the host's line on that failure
+};
+
+RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program& program) {
+  Machine machine(options.Machine, &hooks);
+  for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
+  try {
+    const RunResult result = machine.Run(program);
+    if (result.Stopped || result.ExitCode == 0) return {result.ExitCode, false, {}};
+    return {result.ExitCode, true,
+            ExplainFailedRun(result.ExitCode, machine.Core().Files(), options.Machine)};
+  } catch (const RunInterrupted& stop) {
+    return {exit_codes::ForSignal(stop.Signal), false, {}};
+  }
+}
+
+// Runs the program with the outputs open; returns the exit status. What was
+// recorded is kept when the run ends well, at the limit or on a signal; a
+// run the program ends with a failure (a missing file, say) keeps nothing.
+int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& program,
+           std::FILE* out, std::FILE* err) {
+  StopSignals signals;
+  ConsoleWriter console(out);
+  InterruptOnSignal interrupt;
+  HookFanOut hooks;
+  hooks.Add(&console);
+  outputs.AddTo(hooks);
+  hooks.Add(&interrupt);
+  const RunEnd end = RunMachine(options, hooks, program);
+  std::vector<std::string> failures = outputs.Finish(!end.Failed);
+  if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
+  if (!end.Explained.empty()) Report(err, end.Explained);
+  for (const std::string& failure : failures) Report(err, failure);
+  if (end.Status == exit_codes::kStopped && !options.LimitGiven) {
+    Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
+                    " seconds of machine time, the default limit (the song may never end); "
+                    "--max-seconds sets another");
+  }
+  if (end.Failed && outputs.Any()) Report(err, "the show failed, so no output was written");
+  return failures.empty() ? end.Status : exit_codes::kWriteFailed;
+}
+
+}  // namespace
+
+int RecorderMain(std::span<const char* const> args, const Program& program, std::FILE* out,
+                 std::FILE* err) {
+  CommandLine line = ParseRecordOptions(args);
+  switch (line.Action) {
+    case CommandLineAction::kHelp:
+      std::fputs(RecordHelpText().c_str(), out);
+      return 0;
+    case CommandLineAction::kVersion:
+      std::fputs(RecordVersionText().c_str(), out);
+      return 0;
+    case CommandLineAction::kBadUsage:
+      Report(err, line.Message);
+      return exit_codes::kUsage;
+    case CommandLineAction::kRun:
+      break;
+  }
+  if (line.Options.Frames) {
+    if (std::string problem =
+            FrameWriter::CheckFolder(*line.Options.Frames, line.Options.Overwrite);
+        !problem.empty()) {
+      Report(err, problem);
+      return exit_codes::kUsage;
+    }
+  }
+  if (line.Options.Video && !FindOnPath("ffmpeg")) {
+    Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");
+    return exit_codes::kUsage;
+  }
+  RecordOutputs outputs;
+  if (std::string error = outputs.Open(line.Options); !error.empty()) {
+    Report(err, error);
+    return exit_codes::kCannotCreate;
+  }
+  return Record(line.Options, outputs, program, out, err);
+}

@@ -1,0 +1,474 @@
+// The web page's host: it loads the show's files into the emulated DOS's
+// folder, runs the machine (quarrytone.wasm) paced by the sound clock, shows
+// its pictures on the canvas at 4:3, plays its sound, and passes keys on. The
+// C++ side calls the functions of `bridge` (src/hosts/web/page_bridge.h).
+'use strict';
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  const kShowFolder = '/show';
+  const kModuleName = 'speed-up.s3m';
+  const kPicturesName = 'quarrytn.dat';
+  // Sound queued before the speakers: the machine runs until this much is
+  // queued, and again once a slice of it has played.
+  const kTargetQueueMs = 50;
+  const kSliceMs = 8;
+  // Without sound the machine follows the page's clock; a page that was held
+  // up for longer than this (a background tab) gives the lost time up
+  // instead of racing through it.
+  const kLongestLagMs = 250;
+  const kMostQueuedPictures = 12;
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const stage = $('stage');
+  const context2d = canvas.getContext('2d', { alpha: false });
+
+  // --- sound -------------------------------------------------------------
+
+  class SoundOutput {
+    constructor() {
+      this.context = null;
+      this.node = null;
+      this.path = 'none';
+      this.report = null;      // the ring's last report
+      this.reportAt = 0;       // performance.now() when it came
+      this.posted = 0;         // frames posted since the last reset
+      this.pendingLeft = [];
+      this.pendingRight = [];
+      this.pendingFrames = 0;
+      this.rate = 0;           // the card's rate of the frames posted last
+      this.generation = 0;     // counts resets; reports from before one are stale
+      this.soundEndMs = 0;     // machine time at the end of the frames posted last
+      this.onReport = () => {};
+      this.onRunningChange = () => {};
+    }
+
+    // Builds the audio context and its output; the context may stay
+    // suspended until a user gesture (the autoplay rule).
+    async open() {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) return;
+      const options = { latencyHint: 'interactive' };
+      if (params.get('ctxrate')) options.sampleRate = Number(params.get('ctxrate'));
+      this.context = new AudioContextClass(options);
+      this.context.onstatechange = () => this.onRunningChange(this.running());
+      const worklet = this.context.audioWorklet && params.get('audio') !== 'scriptprocessor';
+      if (worklet) {
+        await this.context.audioWorklet.addModule('sound-ring.js');
+        this.node = new AudioWorkletNode(this.context, 'sound-ring',
+                                         { numberOfInputs: 0, outputChannelCount: [2] });
+        this.node.port.onmessage = (event) => this.received(event.data);
+        this.path = 'audioworklet';
+      } else {
+        this.openScriptProcessor();
+      }
+      this.node.connect(this.context.destination);
+      this.resume();
+    }
+
+    // Where AudioWorklet is not offered (it needs a secure context: https,
+    // or http on localhost), the same ring on the page's own thread.
+    openScriptProcessor() {
+      const ring = new SoundRing(this.context.sampleRate);
+      const node = this.context.createScriptProcessor(1024, 0, 2);
+      node.onaudioprocess = (event) => {
+        const out = event.outputBuffer;
+        ring.render(out.getChannelData(0), out.getChannelData(1));
+        this.received(ring.report());
+      };
+      this.ring = ring;
+      this.node = node;
+      this.path = 'scriptprocessor';
+    }
+
+    // Never awaited: a resume before any gesture stays pending until one.
+    resume() {
+      if (this.context && this.context.state !== 'running') this.context.resume().catch(() => {});
+    }
+
+    running() { return this.context !== null && this.context.state === 'running'; }
+
+    received(report) {
+      if (report.generation !== this.generation) return;
+      this.report = report;
+      this.reportAt = performance.now();
+      this.onReport();
+    }
+
+    // Frames made while nothing plays are dropped, so that no stale sound
+    // waits in the queue for the context to start.
+    take(samples, rate, endMs) {
+      if (!this.running()) return;
+      if (rate !== this.rate) this.post();
+      const frames = samples.length / 2;
+      const left = new Float32Array(frames);
+      const right = new Float32Array(frames);
+      for (let i = 0; i < frames; i++) {
+        left[i] = samples[2 * i] / 32768;
+        right[i] = samples[2 * i + 1] / 32768;
+      }
+      this.pendingLeft.push(left);
+      this.pendingRight.push(right);
+      this.pendingFrames += frames;
+      this.rate = rate;
+      this.soundEndMs = endMs;
+    }
+
+    post() {
+      if (this.pendingFrames === 0) return;
+      const join = (parts) => {
+        const all = new Float32Array(this.pendingFrames);
+        let at = 0;
+        for (const p of parts) { all.set(p, at); at += p.length; }
+        return all;
+      };
+      const left = join(this.pendingLeft);
+      const right = join(this.pendingRight);
+      if (this.path === 'audioworklet') {
+        this.node.port.postMessage({ type: 'sound', left, right, rate: this.rate },
+                                   [left.buffer, right.buffer]);
+      } else {
+        this.ring.push(left, right, this.rate);
+      }
+      this.posted += this.pendingFrames;
+      this.pendingLeft = [];
+      this.pendingRight = [];
+      this.pendingFrames = 0;
+    }
+
+    reset() {
+      this.pendingLeft = [];
+      this.pendingRight = [];
+      this.pendingFrames = 0;
+      this.posted = 0;
+      this.report = null;
+      this.generation++;
+      if (this.path === 'audioworklet') {
+        this.node.port.postMessage({ type: 'reset', generation: this.generation });
+      } else if (this.ring) {
+        this.ring.reset(this.generation);
+      }
+    }
+
+    // The sound posted but not yet played, in ms, reckoned forward from the
+    // ring's last report at the card's rate.
+    queuedMs(now) {
+      if (this.rate === 0) return 0;
+      const played = this.report ? this.report.played +
+          (now - this.reportAt) / 1000 * this.rate : 0;
+      return Math.max(0, this.posted - played) / this.rate * 1000;
+    }
+
+    latencyMs(now) {
+      const c = this.context;
+      const device = ((c.outputLatency || 0) + (c.baseLatency || 0)) * 1000;
+      return this.queuedMs(now) + device;
+    }
+  }
+
+  // --- the machine's clock -----------------------------------------------
+
+  // Decides how far the machine may run: by the sound queue while sound
+  // plays, by the page's clock while it does not.
+  class Pacer {
+    constructor(sound) {
+      this.sound = sound;
+      this.machineMs = 0;
+      this.anchor = null;   // {wall, machine} for the page's clock
+      this.resolve = null;  // the machine's pending wait
+      this.timer = 0;
+      this.newRun = false;
+      this.nudge = new MessageChannel();  // a task at once, unthrottled
+      this.nudge.port1.onmessage = () => this.check();
+      sound.onReport = () => { if (this.resolve) this.check(); };
+      sound.onRunningChange = () => { this.anchor = null; };
+    }
+
+    allowedMs(now) {
+      if (this.sound.running()) return this.machineMs + kTargetQueueMs - this.sound.queuedMs(now);
+      if (!this.anchor || now - this.anchor.wall - (this.machineMs - this.anchor.machine) >
+          kLongestLagMs) {
+        this.anchor = { wall: now, machine: this.machineMs };
+      }
+      return this.anchor.machine + (now - this.anchor.wall);
+    }
+
+    wait(machineMs) {
+      this.machineMs = machineMs;
+      this.sound.post();
+      return new Promise((resolve) => {
+        this.resolve = resolve;
+        this.nudge.port2.postMessage(0);
+      });
+    }
+
+    check() {
+      if (!this.resolve) return;
+      clearTimeout(this.timer);
+      if (this.newRun) {
+        this.restart();
+        return this.finish(-1);
+      }
+      const ahead = this.allowedMs(performance.now()) - this.machineMs;
+      if (ahead >= kSliceMs) return this.finish(this.machineMs + ahead);
+      this.timer = setTimeout(() => this.check(), Math.max(1, kSliceMs - ahead));
+    }
+
+    finish(value) {
+      const resolve = this.resolve;
+      this.resolve = null;
+      resolve(value);
+    }
+
+    // The machine time of the sound being heard now: the pictures follow it.
+    heardMs(now) {
+      if (this.sound.running() && this.sound.rate > 0) {
+        return this.sound.soundEndMs - this.sound.latencyMs(now);
+      }
+      return this.machineMs;
+    }
+
+    restart() {
+      this.machineMs = 0;
+      this.anchor = null;
+      this.newRun = false;
+      this.sound.reset();
+    }
+  }
+
+  // --- the picture -------------------------------------------------------
+
+  // Pictures wait here, stamped with their machine time, until the sound of
+  // that moment is heard.
+  class Screen {
+    constructor() {
+      this.queue = [];
+      this.spare = [];
+      this.shown = null;
+      this.width = 0;
+      this.height = 0;
+      this.drawn = 0;
+      new ResizeObserver(() => this.fit()).observe(stage);
+    }
+
+    take(rgba, width, height, machineMs) {
+      let image = this.spare.pop();
+      if (!image || image.width !== width || image.height !== height) {
+        image = new ImageData(width, height);
+      }
+      image.data.set(rgba);
+      this.queue.push({ at: machineMs, image });
+      if (this.queue.length > kMostQueuedPictures) this.recycle(this.queue.shift().image);
+    }
+
+    recycle(image) { if (this.spare.length < 4) this.spare.push(image); }
+
+    present(heardMs) {
+      let next = null;
+      while (this.queue.length > 0 && this.queue[0].at <= heardMs) {
+        if (next) this.recycle(next.image);
+        next = this.queue.shift();
+      }
+      if (!next) return;
+      const { image } = next;
+      if (image.width !== this.width || image.height !== this.height) {
+        canvas.width = this.width = image.width;
+        canvas.height = this.height = image.height;
+        this.fit();
+      }
+      context2d.putImageData(image, 0, 0);
+      if (this.shown) this.recycle(this.shown);
+      this.shown = image;
+      this.drawn++;
+    }
+
+    clear() {
+      for (const entry of this.queue) this.recycle(entry.image);
+      this.queue = [];
+    }
+
+    // As large as fits at 4:3, its height a whole multiple of the source's
+    // where that keeps every source column at least one pixel wide, so that
+    // scan lines meet the screen's pixel rows (as in the window program).
+    fit() {
+      if (this.height === 0) return;
+      const ratio = window.devicePixelRatio || 1;
+      const room = { width: stage.clientWidth * ratio, height: stage.clientHeight * ratio };
+      const fitting = Math.min(room.height, Math.floor(room.width * 3 / 4));
+      const whole = Math.floor(fitting / this.height);
+      const fourThirds = (h) => Math.floor((4 * h + 1) / 3);
+      const height = whole >= 1 && fourThirds(whole * this.height) >= this.width
+        ? whole * this.height : fitting;
+      canvas.style.width = fourThirds(height) / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
+    }
+  }
+
+  // --- the page ----------------------------------------------------------
+
+  const sound = new SoundOutput();
+  const pacer = new Pacer(sound);
+  const screen = new Screen();
+  const keys = [];
+  const state = {
+    runs: 0, exitCode: null, text: '', module: kModuleName, pictures: kPicturesName,
+    started: false, firstTextMs: null,
+  };
+  let machine = null;
+  let newRunWaiter = null;
+
+  const say = (message) => { $('status').textContent = message; };
+
+  const bridge = {
+    waitToRun: (ms) => pacer.wait(ms),
+    waitForNewRun: () => new Promise((resolve) => { newRunWaiter = resolve; }),
+    sound: (samples, rate, ms) => sound.take(samples, rate, ms),
+    picture: (rgba, width, height, ms) => screen.take(rgba, width, height, ms),
+    text: (utf8) => {
+      if (state.firstTextMs === null) state.firstTextMs = performance.now();  // since navigation
+      state.text += utf8;
+      $('console').textContent = state.text.slice(-2000);
+    },
+    nextKey: () => (keys.length > 0 ? keys.shift() : -1),
+    runEnded: (code) => {
+      state.exitCode = code;
+      say(code === 0 ? 'The show has ended. Drop a module or pictures to run it again.'
+                     : `The show stopped with exit code ${code}.`);
+    },
+  };
+
+  function frameLoop() {
+    screen.present(pacer.heardMs(performance.now()));
+    requestAnimationFrame(frameLoop);
+  }
+
+  async function fetchBytes(name) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // An S3M module says so at byte 44; anything else is taken for pictures,
+  // and the system reports what it cannot read.
+  function isModule(name, bytes) {
+    const tag = String.fromCharCode(...bytes.subarray(44, 48));
+    return tag === 'SCRM' || /\.s3m$/i.test(name);
+  }
+
+  async function useFiles(files) {
+    for (const file of files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const module = isModule(file.name, bytes);
+      machine.FS.writeFile(`${kShowFolder}/${module ? kModuleName : kPicturesName}`, bytes);
+      state[module ? 'module' : 'pictures'] = file.name;
+    }
+    say(`Playing ${state.module} with ${state.pictures}.`);
+    if (state.started) newRun();
+  }
+
+  function newRun() {
+    state.text = '';
+    state.exitCode = null;
+    state.runs++;
+    keys.length = 0;
+    screen.clear();
+    if (newRunWaiter) {
+      const resolve = newRunWaiter;
+      newRunWaiter = null;
+      pacer.restart();
+      resolve();
+    } else {
+      pacer.newRun = true;  // the machine's wait ends with "new run" and it starts again
+      pacer.check();
+    }
+  }
+
+  function onKey(event) {
+    const decision = PcKeys.decide(event);
+    sound.resume();
+    if (decision === null) return;
+    event.preventDefault();
+    if (decision === 'fullscreen') { if (!event.repeat) toggleFullScreen(); return; }
+    if (state.started) keys.push(decision);
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => {});
+  }
+
+  function wireControls() {
+    document.addEventListener('keydown', onKey);
+    document.addEventListener('pointerdown', () => sound.resume());
+    $('fullscreen').addEventListener('click', toggleFullScreen);
+    $('files').addEventListener('change', (event) => {
+      if (event.target.files.length > 0) useFiles([...event.target.files]);
+    });
+    document.addEventListener('dragover', (event) => event.preventDefault());
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      if (event.dataTransfer.files.length > 0) useFiles([...event.dataTransfer.files]);
+    });
+  }
+
+  function start() {
+    if (state.started) return;
+    state.started = true;
+    state.runs = 1;
+    $('start').hidden = true;
+    sound.resume();
+    canvas.focus();
+    machine.callMain([]);
+    requestAnimationFrame(frameLoop);
+  }
+
+  async function load() {
+    say('Loading…');
+    const [wasm, module, pictures] = await Promise.all([
+      createQuarrytone({ page: bridge, print: () => {}, printErr: (m) => console.warn(m) }),
+      fetchBytes(kModuleName), fetchBytes(kPicturesName)]);
+    machine = wasm;
+    machine.FS.mkdir(kShowFolder);
+    machine.FS.writeFile(`${kShowFolder}/${kModuleName}`, module);
+    machine.FS.writeFile(`${kShowFolder}/${kPicturesName}`, pictures);
+    await sound.open().catch((error) => console.warn(`No sound: ${error.message}`));
+    wireControls();
+    say('Drop or choose your own module (.s3m) or pictures (.dat) to restart the show with them.');
+    if (params.has('autostart') || sound.running()) {
+      start();
+    } else {
+      $('start').hidden = false;
+      $('start').addEventListener('click', start);
+      $('start').focus();
+    }
+  }
+
+  // What a test or a curious visitor can read.
+  window.quarrytone = {
+    status() {
+      const now = performance.now();
+      return {
+        ...state,
+        text: state.text,
+        mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
+        picturesDrawn: screen.drawn,
+        machineMs: pacer.machineMs,
+        audio: {
+          path: sound.path,
+          state: sound.context ? sound.context.state : 'none',
+          contextRate: sound.context ? sound.context.sampleRate : 0,
+          cardRate: sound.rate,
+          latencyMs: sound.running() ? sound.latencyMs(now) : null,
+          ...(sound.report || {}),
+        },
+        secure: window.isSecureContext,
+      };
+    },
+  };
+
+  load().catch((error) => {
+    say(`The show cannot start: ${error.message}`);
+    console.error(error);
+  });
+})();

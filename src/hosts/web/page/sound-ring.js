@@ -1,0 +1,107 @@
+// The sound between the machine and the speakers: a ring of the card's stereo
+// frames, read out at the audio context's rate with linear interpolation.
+// Loaded twice: as the AudioWorklet's module (where it registers the
+// processor) and as a plain script in the page, for the ScriptProcessorNode
+// used where there is no AudioWorklet (plain http on a host other than
+// localhost).
+'use strict';
+
+class SoundRing {
+  constructor(outputRate, capacity = 1 << 16) {
+    this.outputRate = outputRate;
+    this.capacity = capacity;
+    this.left = new Float32Array(capacity);
+    this.right = new Float32Array(capacity);
+    this.reset(0);
+  }
+
+  reset(generation) {
+    this.generation = generation;
+    this.written = 0;     // frames ever put in
+    this.read = 0;        // index of the frame under the read position
+    this.fraction = 0;    // the read position between frame `read` and the next
+    this.step = 1;        // source frames per output frame
+    this.sourceRate = 0;
+    this.played = 0;      // source frames consumed
+    this.underruns = 0;   // render quanta that began with nothing to play, after the start
+    this.overflows = 0;   // frames dropped because the ring was full
+    this.started = false;
+  }
+
+  queued() { return this.written - this.read; }
+
+  push(left, right, rate) {
+    if (rate !== this.sourceRate) {
+      this.sourceRate = rate;
+      this.step = rate / this.outputRate;
+    }
+    for (let i = 0; i < left.length; i++) {
+      if (this.queued() >= this.capacity - 1) {
+        this.overflows += left.length - i;
+        break;
+      }
+      const at = this.written % this.capacity;
+      this.left[at] = left[i];
+      this.right[at] = right[i];
+      this.written++;
+    }
+    this.started = true;
+  }
+
+  // Fills `outLeft` and `outRight`; silence where the ring runs dry.
+  render(outLeft, outRight) {
+    if (this.started && this.queued() < 2) this.underruns++;
+    for (let i = 0; i < outLeft.length; i++) {
+      if (this.queued() < 2) {
+        outLeft[i] = 0;
+        outRight[i] = 0;
+        continue;
+      }
+      const a = this.read % this.capacity;
+      const b = (this.read + 1) % this.capacity;
+      const f = this.fraction;
+      outLeft[i] = this.left[a] + (this.left[b] - this.left[a]) * f;
+      outRight[i] = this.right[a] + (this.right[b] - this.right[a]) * f;
+      this.fraction += this.step;
+      const whole = Math.floor(this.fraction);
+      this.fraction -= whole;
+      this.read += whole;
+      this.played += whole;
+    }
+  }
+
+  report() {
+    return {
+      generation: this.generation, played: this.played, received: this.written,
+      queued: this.queued(), underruns: this.underruns, overflows: this.overflows, sourceRate: this.sourceRate,
+    };
+  }
+}
+
+if (typeof registerProcessor === 'function') {
+  // Reports every few render quanta, so the page wakes the machine in time
+  // even in a background tab, where its timers are slowed down.
+  const kReportEvery = 4;
+
+  class SoundRingProcessor extends AudioWorkletProcessor {
+    constructor() {
+      super();
+      this.ring = new SoundRing(sampleRate);
+      this.quanta = 0;
+      this.port.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === 'sound') this.ring.push(m.left, m.right, m.rate);
+        else if (m.type === 'reset') this.ring.reset(m.generation);
+      };
+    }
+
+    process(inputs, outputs) {
+      const out = outputs[0];
+      this.ring.render(out[0], out[1] || out[0]);
+      if (++this.quanta % kReportEvery === 0) this.port.postMessage(this.ring.report());
+      return true;
+    }
+  }
+
+  registerProcessor('sound-ring', SoundRingProcessor);
+}

@@ -1,0 +1,33 @@
+#include "hosts/web/page_bridge.h"
+
+#include <emscripten.h>
+
+// Module.page is set by page.js before the program starts. Sound and pictures
+// go over as views on the heap, which the page copies before it returns.
+EM_ASYNC_JS(double, quarrytone_wait_to_run, (double machine_ms),
+            { return await Module.page.waitToRun(machine_ms); });
+EM_ASYNC_JS(void, quarrytone_wait_for_new_run, (), { await Module.page.waitForNewRun(); });
+EM_JS(void, quarrytone_sound, (const int16_t* stereo, size_t frames, double rate, double ms),
+      { Module.page.sound(HEAP16.subarray(stereo >> 1, (stereo >> 1) + 2 * frames), rate, ms); });
+EM_JS(void, quarrytone_picture, (const uint8_t* rgba, int width, int height, double ms),
+      { Module.page.picture(HEAPU8.subarray(rgba, rgba + 4 * width * height), width, height, ms); });
+EM_JS(void, quarrytone_text, (const char* utf8, size_t length),
+      { Module.page.text(UTF8ToString(utf8, length)); });
+EM_JS(int, quarrytone_next_key, (), { return Module.page.nextKey(); });
+EM_JS(void, quarrytone_run_ended, (int code), { Module.page.runEnded(code); });
+
+namespace page {
+
+double WaitToRun(double machine_ms) { return quarrytone_wait_to_run(machine_ms); }
+void WaitForNewRun() { quarrytone_wait_for_new_run(); }
+void Sound(const int16_t* stereo, size_t frames, double rate, double machine_ms) {
+  quarrytone_sound(stereo, frames, rate, machine_ms);
+}
+void Picture(const uint8_t* rgba, int width, int height, double machine_ms) {
+  quarrytone_picture(rgba, width, height, machine_ms);
+}
+void Text(std::string_view utf8) { quarrytone_text(utf8.data(), utf8.size()); }
+int NextKey() { return quarrytone_next_key(); }
+void RunEnded(int exit_code) { quarrytone_run_ended(exit_code); }
+
+}  // namespace page

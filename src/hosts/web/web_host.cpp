@@ -1,0 +1,78 @@
+#include "hosts/web/web_host.h"
+
+#include <algorithm>
+
+#include "hosts/web/page_bridge.h"
+#include "machine/gf1/gf1.h"
+#include "machine/machine.h"
+
+namespace {
+
+double Ms(Time t) { return static_cast<double>(t) / kMillisecond; }
+Time FromMs(double ms) { return static_cast<Time>(ms * kMillisecond); }
+
+// 0x00RRGGBB to the canvas's R, G, B, A byte order.
+void ToRgba(const uint32_t* pixels, size_t count, uint8_t* out) {
+  for (size_t i = 0; i < count; ++i, out += 4) {
+    out[0] = static_cast<uint8_t>(pixels[i] >> 16);
+    out[1] = static_cast<uint8_t>(pixels[i] >> 8);
+    out[2] = static_cast<uint8_t>(pixels[i]);
+    out[3] = 0xFF;
+  }
+}
+
+}  // namespace
+
+void WebHost::Console(std::string_view utf8) { page::Text(utf8); }
+
+void WebHost::Frame(const VgaFrame& frame) {
+  if (!frame.Changed) return;
+  const size_t count = size_t{frame.Width} * frame.Height;
+  rgba_.resize(count * 4);
+  ToRgba(frame.Pixels, count, rgba_.data());
+  page::Picture(rgba_.data(), frame.Width, frame.Height, Ms(frame.At));
+}
+
+void WebHost::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
+  if (frames_per_second != sound_rate_ && !sound_.empty()) Flush(machine_->Now());
+  sound_rate_ = frames_per_second;
+  sound_.insert(sound_.end(), stereo, stereo + 2 * frames);
+}
+
+void WebHost::Flush(Time now) {
+  if (sound_.empty()) return;
+  page::Sound(sound_.data(), sound_.size() / 2, sound_rate_, Ms(now));
+  sound_.clear();
+}
+
+void WebHost::Pace(Time now) {
+  if (now - collected_ >= kSoundInterval) Collect(now);
+  if (now >= allowed_) WaitUntilAllowed(now);
+}
+
+// The machine may skip to the next event, but no further than the page allows,
+// and wakes every kSoundInterval to hand over sound.
+Time WebHost::Idle(Time now, Time next_event) {
+  Collect(now);
+  if (now >= allowed_) WaitUntilAllowed(now);
+  return std::min({next_event, allowed_, now + kSoundInterval});
+}
+
+void WebHost::Collect(Time now) {
+  collected_ = now;
+  if (Gf1* card = machine_->Card()) card->CatchUp(now);
+  Flush(now);
+}
+
+void WebHost::WaitUntilAllowed(Time now) {
+  Flush(now);
+  const double allowed = page::WaitToRun(Ms(now));
+  if (allowed < 0) throw NewRunRequested{};
+  allowed_ = std::max(FromMs(allowed), now + 1);
+  TakeKeys();
+}
+
+void WebHost::TakeKeys() {
+  for (int key = page::NextKey(); key >= 0; key = page::NextKey())
+    machine_->PressKey(static_cast<uint16_t>(key));
+}

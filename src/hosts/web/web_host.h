@@ -1,0 +1,47 @@
+// The machine's hooks in the web page: pictures and sound go to the page,
+// keys come from it, and the machine runs only as far ahead as the page lets
+// it (the page paces it by its sound clock, see page/page.js).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/host_hooks.h"
+
+class Machine;
+
+// Thrown from a hook when the page asks for a new run; it unwinds the
+// machine's run to the loop in main.
+struct NewRunRequested {};
+
+class WebHost : public HostHooks {
+ public:
+  // Sound goes to the page in pieces of this much machine time, so the queue
+  // before the speakers can stay short.
+  static constexpr Time kSoundInterval = 4 * kMillisecond;
+
+  // The machine whose card to collect and whose keyboard to fill.
+  void Attach(Machine* machine) { machine_ = machine; }
+
+  void Console(std::string_view utf8) override;
+  void Frame(const VgaFrame& frame) override;
+  void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
+  bool WantsTrace() const override { return false; }
+  void Pace(Time now) override;
+  Time Idle(Time now, Time next_event) override;
+
+  // Hands the page the sound made up to `now`.
+  void Flush(Time now);
+
+ private:
+  void Collect(Time now);
+  void WaitUntilAllowed(Time now);
+  void TakeKeys();
+
+  Machine* machine_ = nullptr;
+  Time allowed_ = 0;  // the page lets the machine run to here
+  Time collected_ = 0;
+  std::vector<int16_t> sound_;
+  double sound_rate_ = 0;
+  std::vector<uint8_t> rgba_;
+};

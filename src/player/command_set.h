@@ -1,0 +1,95 @@
+// The commands the player knows, by their number in a pattern event (1 for A
+// to 26 for Z), the sub-commands of S, the effect codes a command leaves on its
+// channel for the per-tick pass, and the rows a jump or a break writes. The
+// player and the song tool both take them from here.
+#pragma once
+
+#include <cstdint>
+
+enum CommandNumber : uint8_t {
+  kSetSpeed = 1,       // A
+  kPositionJump = 2,   // B
+  kPatternBreak = 3,   // C
+  kVolumeSlide = 4,    // D
+  kPitchDown = 5,      // E
+  kPitchUp = 6,        // F
+  kArpeggio = 10,      // J
+  kVolumeSlideK = 11,  // K
+  kVolumeSlideL = 12,  // L
+  kSampleOffset = 15,  // O
+  kSpecial = 19,       // S
+  kSetTempo = 20,      // T
+  kSetPan = 26,        // Z
+};
+
+// The high digit of an S command's info byte.
+enum SpecialNumber : uint8_t {
+  kPatternLoop = 0x0B,
+  kNoteCutAfter = 0x0C,
+  kNoteDelayBy = 0x0D,
+  kPatternDelayBy = 0x0E,
+};
+
+constexpr bool PlayerKnowsCommand(uint8_t command) {
+  switch (command) {
+    case kSetSpeed:
+    case kPositionJump:
+    case kPatternBreak:
+    case kVolumeSlide:
+    case kPitchDown:
+    case kPitchUp:
+    case kArpeggio:
+    case kVolumeSlideK:
+    case kVolumeSlideL:
+    case kSampleOffset:
+    case kSpecial:
+    case kSetTempo:
+    case kSetPan:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr bool PlayerKnowsSpecial(uint8_t high_digit) {
+  return high_digit >= kPatternLoop && high_digit <= kPatternDelayBy;
+}
+
+// The letter a command number is written with.
+constexpr char CommandLetter(uint8_t command) { return static_cast<char>('A' + command - 1); }
+
+// A D, K or L info byte of the form xF (x not 0) or Fy (y not 0): a fine
+// slide, applied once at decode time and leaving no effect behind.
+constexpr bool IsFineVolumeSlide(uint8_t info) {
+  const uint8_t x = info >> 4, y = info & 0x0F;
+  return (y == 0x0F && x != 0) || (x == 0x0F && y != 0);
+}
+
+// An E or F info byte from F0h: a fine slide, done at decode time.
+constexpr bool IsFinePitchSlide(uint8_t info) { return (info >> 4) == 0x0F; }
+
+// EffectCode values.
+constexpr uint8_t kEffectNone = 0;
+constexpr uint8_t kEffectVolumeSlide = kVolumeSlide;
+constexpr uint8_t kEffectPitchDown = kPitchDown;
+constexpr uint8_t kEffectPitchUp = kPitchUp;
+constexpr uint8_t kEffectArpeggio = kArpeggio;
+constexpr uint8_t kEffectVolumeSlideK = kVolumeSlideK;
+constexpr uint8_t kEffectVolumeSlideL = kVolumeSlideL;
+constexpr uint8_t kEffectNoteCut = 0x70;
+constexpr uint8_t kEffectNoteDelay = 0x71;
+constexpr uint8_t kEffectPatternDelay = 0x72;
+constexpr uint8_t kEffectFinePitch = 0xCD;
+
+// B and C write these rows; the end of the row steps them on to 64 and 99,
+// which move to the next order position (and, for 99, on to the break row).
+constexpr uint8_t kJumpRow = 63;
+constexpr uint8_t kBreakRow = 98;
+constexpr uint8_t kJumpEndRow = kJumpRow + 1;
+constexpr uint8_t kBreakEndRow = kBreakRow + 1;
+constexpr uint8_t kRowsPerPattern = 64;
+
+// Order list entries from 100 on are markers: 254 is skipped, 255 ends the
+// list and leads back to position 0.
+constexpr uint8_t kFirstOrderMarker = 100;
+constexpr uint8_t kOrderListEnd = 255;

@@ -1,0 +1,122 @@
+#include "hosts/record/wav_writer.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <vector>
+
+#include "fixtures/machine_harness.h"
+#include "hosts/common/rate_converter.h"
+#include "hosts/record/record_test_support.h"
+
+namespace {
+
+// Frames whose samples all differ, so that a dropped or moved frame shows.
+std::vector<int16_t> Ramp(size_t frames, int16_t first) {
+  std::vector<int16_t> samples;
+  for (size_t i = 0; i < frames; ++i) {
+    samples.push_back(static_cast<int16_t>(first + 2 * i));
+    samples.push_back(static_cast<int16_t>(-first - 2 * i - 1));
+  }
+  return samples;
+}
+
+TEST(WavWriter, TakesTheRateOfTheFirstSoundAndKeepsTheSilenceBeforeIt) {
+  TempDirectory folder;
+  const auto path = folder.Path() / "out.wav";
+  WavWriter writer;
+  ASSERT_EQ(writer.Open(path), "");
+  const std::vector<int16_t> silence(2 * 4410, 0);
+  writer.Audio(silence.data(), 4410, 44100);  // 0.1 s at the power-on rate
+  const std::vector<int16_t> sound = Ramp(1000, 100);
+  writer.Audio(sound.data(), 1000, 41160);  // 15 voices
+  writer.Audio(sound.data(), 1000, 41160);
+  ASSERT_EQ(writer.Finish(true), "");
+
+  WavContents wav = ReadWav(path);
+  EXPECT_EQ(wav.Info.samplerate, 41160);
+  EXPECT_EQ(wav.Info.channels, 2);
+  EXPECT_EQ(wav.Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_EQ(wav.Samples.size(), 2u * (4116 + 2000));
+  EXPECT_TRUE(std::all_of(wav.Samples.begin(), wav.Samples.begin() + 2 * 4116,
+                          [](int16_t s) { return s == 0; }));
+  // Sound at the file's own rate arrives bit for bit.
+  EXPECT_TRUE(std::equal(sound.begin(), sound.end(), wav.Samples.begin() + 2 * 4116));
+  EXPECT_TRUE(std::equal(sound.begin(), sound.end(), wav.Samples.begin() + 2 * 5116));
+}
+
+TEST(WavWriter, ConvertsALaterRateByDuration) {
+  TempDirectory folder;
+  const auto path = folder.Path() / "out.wav";
+  WavWriter writer;
+  ASSERT_EQ(writer.Open(path), "");
+  const std::vector<int16_t> sound(2 * 44100, 1000);
+  writer.Audio(sound.data(), 44100, 44100);  // one second
+  writer.Audio(sound.data(), 22050, 22050);  // one more second at half the rate
+  ASSERT_EQ(writer.Finish(true), "");
+  WavContents wav = ReadWav(path);
+  EXPECT_EQ(wav.Info.samplerate, 44100);
+  EXPECT_NEAR(static_cast<double>(wav.Samples.size()) / 2, 88200, 1);
+  EXPECT_EQ(wav.Samples.back(), 1000);
+}
+
+TEST(WavWriter, HalfHertzRatesRoundInTheHeader) {
+  // 16 voices: 617,400 / 16 = 38,587.5 frames per second.
+  EXPECT_EQ(WavWriter::HeaderRate(617400.0 / 16), 38588);
+  EXPECT_EQ(WavWriter::HeaderRate(617400.0 / 14), 44100);
+  EXPECT_EQ(WavWriter::HeaderRate(617400.0 / 32), 19294);  // 19,293.75
+}
+
+TEST(WavWriter, SilentOrEmptyRunsStillMakeAValidFile) {
+  TempDirectory folder;
+  {
+    WavWriter writer;  // no audio at all: a machine without the card
+    ASSERT_EQ(writer.Open(folder.Path() / "none.wav"), "");
+    ASSERT_EQ(writer.Finish(true), "");
+  }
+  WavContents none = ReadWav(folder.Path() / "none.wav");
+  EXPECT_EQ(none.Info.samplerate, 44100);
+  EXPECT_TRUE(none.Samples.empty());
+  {
+    WavWriter writer;  // silence only, at the last rate seen
+    ASSERT_EQ(writer.Open(folder.Path() / "silent.wav"), "");
+    const std::vector<int16_t> silence(2 * 3000, 0);
+    writer.Audio(silence.data(), 3000, 44100);
+    writer.Audio(silence.data(), 3000, 617400.0 / 16);
+    ASSERT_EQ(writer.Finish(true), "");
+  }
+  WavContents silent = ReadWav(folder.Path() / "silent.wav");
+  EXPECT_EQ(silent.Info.samplerate, 38588);
+  // 3000/44100 s + 3000/38587.5 s at 38,587.5 frames per second.
+  EXPECT_EQ(silent.Samples.size(), 2u * 5625);
+}
+
+TEST(WavWriter, ReportsAFileThatCannotBeCreated) {
+  TempDirectory folder;
+  WavWriter writer;
+  std::string error = writer.Open(folder.Path() / "no" / "out.wav");
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  EXPECT_NE(error.find("no/out.wav"), std::string::npos) << error;
+}
+
+TEST(WavWriter, ReportsAFailedWrite) {
+  WavWriter writer;
+  ASSERT_EQ(writer.Open("/dev/full"), "");
+  const std::vector<int16_t> sound = Ramp(20000, 1);
+  writer.Audio(sound.data(), 20000, 44100);
+  EXPECT_NE(writer.Finish(true), "");
+}
+
+TEST(RateConverter, InterpolatesBetweenRatesAndKeepsTimeAcrossChunks) {
+  RateConverter converter(4);
+  std::vector<int16_t> out;
+  const int16_t chunk[] = {0, 0, 80, -80};  // 2 frames at 2 Hz: one second
+  converter.Convert(chunk, 2, 2, out);
+  converter.Convert(chunk, 2, 2, out);
+  // Four output frames a second, halfway points interpolated; the second
+  // chunk starts from the first one's last frame.
+  const std::vector<int16_t> expected = {0, 0, 40, -40, 80, -80, 40, -40, 0, 0, 40, -40, 80, -80};
+  EXPECT_EQ(out, expected);
+}
+
+}  // namespace

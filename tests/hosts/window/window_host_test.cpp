@@ -1,0 +1,157 @@
+// The window program in-process, on SDL's dummy video driver and its disk
+// audio driver (its dummy audio driver crashes on closing): no display or
+// sound card needed. Each program below pushes the events a viewer would cause.
+#include "hosts/window/window_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "hosts/common/captured_stream.h"
+#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/window_input.h"
+#include "machine/platform.h"
+
+namespace {
+
+class Drivers {
+ public:
+  Drivers(const char* video, const char* audio) {
+    setenv("SDL_VIDEODRIVER", video, 1);
+    setenv("SDL_AUDIODRIVER", audio, 1);
+    setenv("SDL_DISKAUDIOFILE", sound_.c_str(), 1);
+  }
+  ~Drivers() {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(sound_);
+  }
+
+ private:
+  std::filesystem::path sound_ =
+      std::filesystem::temp_directory_path() / ("quarrytone-sound-" + std::to_string(getpid()));
+};
+
+struct HostRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+HostRun RunHost(void (*main)()) {
+  CapturedStream out, err;
+  WindowHostSettings settings;
+  settings.TerminalFd = -1;
+  settings.Out = out.File();
+  settings.Err = err.File();
+  HostRun run;
+  run.Status = WindowMain(Program{nullptr, main}, settings);
+  run.Out = out.Text();
+  run.Err = err.Text();
+  return run;
+}
+
+void Push(const SDL_Event& event) {
+  SDL_Event copy = event;
+  ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+void PushKey(SDL_Scancode key) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = key;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  Push(event);
+}
+
+// Waits, a few seconds at most, for a key; exits 7 when one came, 9 if not.
+[[noreturn]] void ExitOnKey() {
+  for (int ms = 0; ms < 3000; ms += 5) {
+    if (KeyWaiting()) ProcessExit(7);
+    DelayMilliseconds(5);
+  }
+  ProcessExit(9);
+}
+
+void PressF11ThenA() {
+  PushKey(SDL_SCANCODE_F11);  // the window's own: full screen, no key for the PC
+  for (int i = 0; i < 20; ++i) {
+    if (KeyWaiting()) ProcessExit(8);
+    DelayMilliseconds(5);
+  }
+  PushKey(SDL_SCANCODE_A);
+  ExitOnKey();
+}
+
+TEST(WindowHost, AKeyInTheWindowReachesTheKeyboardBuffer) {
+  Drivers drivers("dummy", "disk");
+  const HostRun run = RunHost(PressF11ThenA);
+  EXPECT_EQ(run.Status, 7);
+  EXPECT_EQ(run.Err.find("quarrytone:"), std::string::npos) << run.Err;
+}
+
+bool reached_the_end = false;
+
+void CloseTheWindow() {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  Push(event);
+  const uint8_t text[] = {'o', 'n', '\r', '\n'};
+  ConsoleWrite(text, sizeof text);
+  for (int i = 0; i < 600; ++i) DelayMilliseconds(5);
+  reached_the_end = true;
+  ProcessExit(9);
+}
+
+TEST(WindowHost, ClosingTheWindowEndsTheRunAtOnce) {
+  Drivers drivers("dummy", "disk");
+  reached_the_end = false;
+  const HostRun run = RunHost(CloseTheWindow);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_FALSE(reached_the_end);
+  EXPECT_EQ(run.Out, "on\n");
+}
+
+void SayHiAndExit() {
+  const uint8_t text[] = {'H', 'I', '\r', '\n'};
+  ConsoleWrite(text, sizeof text);
+  DelayMilliseconds(20);
+  ProcessExit(3);
+}
+
+TEST(WindowHost, WithoutDisplayOrAudioItRunsAndSaysSoOnce) {
+  Drivers drivers("no-such-video", "no-such-audio");
+  const HostRun run = RunHost(SayHiAndExit);
+  EXPECT_EQ(run.Status, 3);
+  EXPECT_EQ(run.Out, "HI\n");
+  const std::string& err = run.Err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("quarrytone: no display ("), std::string::npos) << err;
+  EXPECT_NE(err.find("running in real time without a window\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("quarrytone: no audio device ("), std::string::npos) << err;
+  EXPECT_NE(err.find("running silent\n"), std::string::npos) << err;
+}
+
+// Without a window the terminal alone wakes the machine: a byte typed there is
+// a key, and the wait ends at once.
+TEST(WindowInput, AByteFromTheTerminalIsAKeyAndEndsTheWait) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::vector<uint16_t> keys;
+  SteadyWallClock clock;
+  WindowInput input(clock, nullptr, ends[0], [&keys](uint16_t key) { keys.push_back(key); });
+  ASSERT_EQ(write(ends[1], "a", 1), 1);
+  EXPECT_TRUE(input.WaitFor(60 * kSecond));
+  EXPECT_EQ(keys, std::vector<uint16_t>{0x1E61});
+  close(ends[0]);
+  close(ends[1]);
+}
+
+}  // namespace
