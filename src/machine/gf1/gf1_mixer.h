@@ -1,5 +1,5 @@
 // The chip's output stage: each voice's interpolated sample times its left
-// and right gain, summed and clipped (HARDWARE.md: "Output of a voice",
+// and right gain, summed and clipped (docs/hardware.md: "Output of a voice",
 // "Volume", "Pan", "Mixing").
 #pragma once
 

@@ -1,5 +1,6 @@
-// The card's ports and its register file: select, latch, write (HARDWARE.md,
-// "The GF1 sound card": registers, reset register, mix control, card memory).
+// The card's ports and its register file: select, latch, write
+// (docs/hardware.md, "The GF1 sound card": register access, reset, mix control,
+// card memory).
 #include <algorithm>
 
 #include "machine/gf1/gf1_device.h"
