@@ -4,7 +4,7 @@
 #include "player/player.h"
 
 // The ramp bound for each level is the high byte; the low bytes are unused.
-extern const uint16_t VolumeTable[65] = {
+extern const uint16_t VolumeTable[kHighestLevel + 1] = {
     0x0400, 0x4E20, 0x98D0, 0xA1A0, 0xA6A0, 0xABA0, 0xB010, 0xB280,  // 0-7
     0xB4A0, 0xB700, 0xB930, 0xBB50, 0xBD90, 0xBFB0, 0xC0D0, 0xC1E0,  // 8-15
     0xC300, 0xC3F0, 0xC500, 0xC610, 0xC6F0, 0xC7E0, 0xC8E0, 0xC9E0,  // 16-23
@@ -18,7 +18,6 @@ extern const uint16_t VolumeTable[65] = {
 
 namespace {
 
-constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kVoices = 16;
 constexpr uint8_t kFastRate = 63;
 constexpr uint8_t kSlowRate = 31;
@@ -31,7 +30,7 @@ constexpr uint8_t kRampDown = kDirectionDownBit;
 constexpr uint16_t kMaxPolls = 16384;
 
 uint8_t Bound(uint8_t level) {
-  return static_cast<uint8_t>(VolumeTable[level <= kMaxLevel ? level : kMaxLevel] >> 8);
+  return static_cast<uint8_t>(VolumeTable[level <= kHighestLevel ? level : kHighestLevel] >> 8);
 }
 
 void StartRamp(uint8_t low, uint8_t high, uint8_t rate, uint8_t control) {
@@ -54,8 +53,8 @@ void WaitForRampStop(uint8_t voice) {
 }  // namespace
 
 void RampVolume(uint8_t voice, uint8_t level, uint8_t wait, uint8_t slow) {
-  if (voice >= kVoices) return;              // no level is kept for it: ignored
-  if (level > kMaxLevel) level = kMaxLevel;  // a malformed volume plays loudest
+  if (voice >= kVoices) return;                      // no level is kept for it: ignored
+  if (level > kHighestLevel) level = kHighestLevel;  // a malformed volume plays loudest
   const uint8_t rate = slow ? kSlowRate : kFastRate;
   const uint8_t current = ChannelState.VolumeLevel[voice];
   SelectVoice(voice);

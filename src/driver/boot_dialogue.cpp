@@ -1,6 +1,7 @@
 #include "driver/boot_dialogue.h"
 
 #include "driver/console.h"
+#include "driver/driver.h"
 
 const std::string_view BootDialogue[kBootDialogueLines] = {
     "LOAD\"L\x8F"
@@ -17,5 +18,7 @@ const std::string_view BootDialogue[kBootDialogueLines] = {
 const std::string_view CreditsLine = "Quarrytone a Brindlemoor Production 1995.";
 
 void PrintBootDialogue(int first, int last) {
-  for (int line = first; line <= last; ++line) WriteText(BootDialogue[line - 1]);
+  for (int line = first; line <= last; ++line) {
+    WriteText(BootDialogue[line - 1], static_cast<uint16_t>(kLocationBootDialogue + line));
+  }
 }

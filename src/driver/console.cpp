@@ -7,19 +7,20 @@ namespace {
 
 constexpr uint8_t kLineEnd[2] = {'\r', '\n'};
 
-void WriteOrFail(const uint8_t* bytes, uint16_t count) {
+void WriteOrFail(const uint8_t* bytes, uint16_t count, uint16_t location) {
   if (count == 0) return;
   uint16_t error = ConsoleWrite(bytes, count);
-  if (error != 0) RuntimeFailureReport(error, kLocationConsoleWrite);
+  if (error != 0) RuntimeFailureReport(error, location);
 }
 
 }  // namespace
 
-void WriteLine(const uint8_t* bytes, uint16_t count) {
-  WriteOrFail(bytes, count);
-  WriteOrFail(kLineEnd, sizeof kLineEnd);
+void WriteLine(const uint8_t* bytes, uint16_t count, uint16_t location) {
+  WriteOrFail(bytes, count, location);
+  WriteOrFail(kLineEnd, sizeof kLineEnd, location);
 }
 
-void WriteText(std::string_view line) {
-  WriteLine(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint16_t>(line.size()));
+void WriteText(std::string_view line, uint16_t location) {
+  WriteLine(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint16_t>(line.size()),
+            location);
 }

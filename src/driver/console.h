@@ -3,5 +3,6 @@
 
 #include <string_view>
 
-// Writes the text and the console's line end; a failed write ends the run.
-void WriteText(std::string_view line);
+// Writes the text and the console's line end; a failed write ends the run,
+// reported at `location` (one of FailureLocation).
+void WriteText(std::string_view line, uint16_t location);

@@ -28,8 +28,14 @@ enum FailureLocation : uint16_t {
   kLocationPictureClose = 0x0060,
   kLocationSampleRead = 0x0070,
   kLocationModuleClose = 0x0080,
-  kLocationConsoleWrite = 0x0090,
+  kLocationFatalErrorBlank = 0x0090,
   kLocationFatalErrorClose = 0x00A0,
+  kLocationFatalErrorMessage = 0x00B0,
+  kLocationCardNotFoundBlank = 0x00C0,
+  kLocationCardNotFoundMessage = 0x00D0,
+  kLocationCredits = 0x00E0,
+  kLocationCreditsBlank = 0x00F0,
+  kLocationBootDialogue = 0x0100,  // plus the line's number, 1 to 7
 };
 
 [[noreturn]] void FatalError(uint8_t code);
@@ -37,5 +43,5 @@ enum FailureLocation : uint16_t {
 [[noreturn]] void CardNotFoundReport();
 
 // Writes bytes followed by the console's line end (CR LF); a failed write
-// ends the run through RuntimeFailureReport.
-void WriteLine(const uint8_t* bytes, uint16_t count);
+// ends the run through RuntimeFailureReport with the writing step's location.
+void WriteLine(const uint8_t* bytes, uint16_t count, uint16_t location);

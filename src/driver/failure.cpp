@@ -46,19 +46,20 @@ uint8_t* PutText(uint8_t* out, std::string_view text) {
 }  // namespace
 
 void FatalError(uint8_t code) {
-  WriteText("");
+  WriteText("", kLocationFatalErrorBlank);
   if (ModuleFileOpen(code)) {
     uint16_t error = FileClose(ModuleFile);
     if (error != 0) RuntimeFailureReport(error, kLocationFatalErrorClose);
   }
   // A code without a message of its own ends after the empty line.
-  if (code >= kFirstCode && code <= kLastCode) WriteText(kMessages[code - kFirstCode]);
+  if (code >= kFirstCode && code <= kLastCode)
+    WriteText(kMessages[code - kFirstCode], kLocationFatalErrorMessage);
   ProcessExit(code);
 }
 
 void CardNotFoundReport() {
-  WriteText("");
-  WriteText(kCardNotFound);
+  WriteText("", kLocationCardNotFoundBlank);
+  WriteText(kCardNotFound, kLocationCardNotFoundMessage);
   ProcessExit(kCardNotFoundExitCode);
 }
 

@@ -19,8 +19,6 @@ constexpr uint8_t kTextMode = 0x03;
 constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint16_t kMusicStartDelayMs = 100;
 constexpr uint16_t kClosingPictureMs = 10000;
-constexpr uint8_t kWait = 1;
-constexpr uint8_t kSlow = 1;
 
 void StartUp() {
   if (!HeapAllocate(kFullImageSize, &FullImage)) {
@@ -50,8 +48,8 @@ void ShutDown() {
   FadeOutVoices();
   DelayMilliseconds(kClosingPictureMs);
   SetVideoMode(kTextMode);
-  WriteText(CreditsLine);
-  WriteText("");
+  WriteText(CreditsLine, kLocationCredits);
+  WriteText("", kLocationCreditsBlank);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The machine's BIOS interrupt handlers: the timer handler at vector 8 and the
-// do-nothing handler every other vector starts with. HARDWARE.md, "Timer and
-// interrupts"; reference/pc.md section 2.3.
+// do-nothing handler every other vector starts with. docs/hardware.md, "Timer
+// and interrupts".
 #pragma once
 
 #include <cstdint>

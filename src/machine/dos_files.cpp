@@ -115,22 +115,50 @@ uint16_t DosFiles::Resolve(const char* name, fs::path* path) const {
   return 0;
 }
 
+const FileStandIn* DosFiles::StandInFor(const char* name) const {
+  for (const FileStandIn& stand_in : stand_ins_)
+    if (SameIgnoringCase(stand_in.Name, name)) return &stand_in;
+  return nullptr;
+}
+
+uint16_t DosFiles::Refuse(uint16_t error, FileProblem problem) {
+  last_problem_ = std::move(problem);
+  return error;
+}
+
 uint16_t DosFiles::Open(const char* name, FileHandle* handle) {
   if (name == nullptr) return dos_error::kFileNotFound;
   // DOS looks for a free handle before it looks for the file.
   int slot = 0;
   while (slot < kHandles && open_[slot]) ++slot;
   if (slot == kHandles) return dos_error::kTooManyOpenFiles;
+  FileProblem problem{FileProblem::Kind::kNotFound, name, directory_ / name, directory_};
   fs::path path;
-  if (const uint16_t error = Resolve(name, &path)) return error;
+  if (const FileStandIn* stand_in = StandInFor(name)) {
+    path = stand_in->Path;
+    problem.Path = path;
+    problem.Folder = path.parent_path();
+  } else if (const uint16_t error = Resolve(name, &path)) {
+    return Refuse(error, problem);
+  }
+  problem.Path = path;
   // Non-blocking, so that a pipe in the folder cannot hang the open.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return OpenErrorFromErrno(errno);
+  if (descriptor < 0) {
+    const int host_error = errno;
+    problem.HostError = host_error;
+    if (host_error != ENOENT && host_error != ENOTDIR)
+      problem.What = FileProblem::Kind::kCannotOpen;
+    return Refuse(OpenErrorFromErrno(host_error), problem);
+  }
   HostFile file(descriptor);
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-    return dos_error::kAccessDenied;  // a directory or a device
-  open_[slot].emplace(OpenFile{std::move(file), 0});
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    problem.What = FileProblem::Kind::kNotAFile;
+    return Refuse(dos_error::kAccessDenied, problem);  // a directory or a device
+  }
+  opened_.push_back({name, path});
+  open_[slot].emplace(OpenFile{std::move(file), 0, opened_.size() - 1});
   *handle = static_cast<FileHandle>(kFirstHandle + slot);
   return 0;
 }
@@ -145,10 +173,20 @@ uint16_t DosFiles::Read(FileHandle handle, uint8_t* destination, uint32_t count,
   *got = 0;
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
-  const bool ok = file->File.ReadAt(file->Position, destination, count, got);
+  const uint64_t position = file->Position;
+  const bool ok = file->File.ReadAt(position, destination, count, got);
+  const int host_error = errno;
   file->Position += *got;
+  if (ok && *got == count) return 0;
   // A host read error is a disk read error to the program.
-  return ok && *got == count ? 0 : dos_error::kDiskRead;
+  const OpenedFile& opened = opened_[file->Opened];
+  FileProblem problem{ok ? FileProblem::Kind::kEndedEarly : FileProblem::Kind::kReadFailed,
+                      opened.Name, opened.Path, opened.Path.parent_path()};
+  problem.HostError = ok ? 0 : host_error;
+  problem.Position = position;
+  problem.Wanted = count;
+  problem.Size = position + *got;
+  return Refuse(dos_error::kDiskRead, problem);
 }
 
 uint16_t DosFiles::Seek(FileHandle handle, uint32_t position) {

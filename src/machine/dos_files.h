@@ -1,12 +1,13 @@
 // DOS file access, read only, in the machine's current directory: handles,
-// positions and DOS error numbers. HARDWARE.md, "DOS and the BIOS";
-// reference/pc.md section 4.
+// positions and DOS error numbers. docs/hardware.md, "DOS and the BIOS".
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "machine/platform.h"
 
@@ -36,13 +37,47 @@ class HostFile {
   int descriptor_;
 };
 
+// A host file opened in place of a name the program asks for, wherever it is
+// and whatever it is called. The name is compared ignoring case, as DOS does.
+struct FileStandIn {
+  std::string Name;
+  std::filesystem::path Path;
+};
+
+// What went wrong with the last file access that failed, for a host that
+// explains a failed run: the program sees only the DOS error number.
+struct FileProblem {
+  enum class Kind {
+    kNotFound,    // no such file (or folder on the way)
+    kNotAFile,    // a folder, a device or a pipe
+    kCannotOpen,  // the host refused (permission)
+    kReadFailed,  // the host's read failed
+    kEndedEarly,  // a read ran past the end
+  };
+  Kind What = Kind::kNotFound;
+  std::string Name;              // as the program asked for it
+  std::filesystem::path Path;    // the host file, or where it would be
+  std::filesystem::path Folder;  // the folder it was looked for in
+  int HostError = 0;             // errno, for kCannotOpen and kReadFailed
+  uint64_t Position = 0;         // kEndedEarly: the read began here,
+  uint32_t Wanted = 0;           // wanted this many bytes,
+  uint64_t Size = 0;             // and the file has this many
+};
+
+// A file the program opened, and the host file it got.
+struct OpenedFile {
+  std::string Name;
+  std::filesystem::path Path;
+};
+
 class DosFiles {
  public:
   // DOS's twenty handles less the five it opens for every program.
   static constexpr int kFirstHandle = 5;
   static constexpr int kHandles = 15;
 
-  explicit DosFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  explicit DosFiles(std::filesystem::path directory, std::vector<FileStandIn> stand_ins = {})
+      : directory_(std::move(directory)), stand_ins_(std::move(stand_ins)) {}
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
@@ -55,14 +90,25 @@ class DosFiles {
   void CloseAll();
   int OpenCount() const;
 
+  // The last failed open or read since the machine was built.
+  const std::optional<FileProblem>& LastProblem() const { return last_problem_; }
+  // Every file opened, in order.
+  const std::vector<OpenedFile>& Opened() const { return opened_; }
+
  private:
   struct OpenFile {
     HostFile File;
     uint64_t Position = 0;
+    size_t Opened;  // its entry in opened_
   };
   OpenFile* Find(FileHandle handle);
   uint16_t Resolve(const char* name, std::filesystem::path* path) const;
+  const FileStandIn* StandInFor(const char* name) const;
+  uint16_t Refuse(uint16_t error, FileProblem problem);
 
   std::filesystem::path directory_;
+  std::vector<FileStandIn> stand_ins_;
   std::array<std::optional<OpenFile>, kHandles> open_;
+  std::optional<FileProblem> last_problem_;
+  std::vector<OpenedFile> opened_;
 };

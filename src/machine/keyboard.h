@@ -1,5 +1,6 @@
 // The BIOS keyboard buffer: a ring of 16 key codes of which 15 can be in use,
-// filled by the host at scheduled machine times. reference/pc.md section 4.3.
+// filled by the host at scheduled machine times. docs/hardware.md, "DOS and the
+// BIOS".
 #pragma once
 
 #include <array>

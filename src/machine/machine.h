@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "machine/dos_files.h"
 #include "machine/host_hooks.h"
 #include "machine/time.h"
 
@@ -22,6 +24,8 @@ struct MachineConfig {
   uint32_t HeapBytes = 600000;            // conventional memory free for the program
   std::filesystem::path Directory = ".";  // DOS's current directory
   Time StopAt = kNever;                   // end the run at this machine time
+  // Host files DOS opens in place of names the program asks for.
+  std::vector<FileStandIn> StandIns;
 };
 
 // Returns an empty optional when the configuration is valid, else a one-line

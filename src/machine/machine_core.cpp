@@ -28,7 +28,7 @@ MachineCore::MachineCore(const MachineConfig& config, HostHooks* hooks)
       bus_(std::make_unique<Bus>(pic_, pit_, *vga_, card_.get(), hooks_)),
       console_(std::make_unique<Console>(*vga_, hooks_)),
       heap_(config.HeapBytes),
-      files_(config.Directory) {
+      files_(config.Directory, config.StandIns) {
   cpu_.Reset(&Bios::TimerHandler, &Bios::NoOpHandler);
   next_retrace_ = NextRetraceAfter(0);
 }

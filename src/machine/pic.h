@@ -1,6 +1,6 @@
 // The 8259 interrupt controller, as far as IRQ0 needs it: request and
-// in-service bits, the mask, and the end-of-interrupt command. HARDWARE.md,
-// "Timer and interrupts"; reference/pc.md section 3.
+// in-service bits, the mask, and the end-of-interrupt command.
+// docs/hardware.md, "Timer and interrupts".
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The 8253 interval timer, channel 0 (IRQ0). HARDWARE.md, "Timer and
-// interrupts"; reference/pc.md section 2.
+// The 8253 interval timer, channel 0 (IRQ0). docs/hardware.md, "Timer and
+// interrupts".
 #pragma once
 
 #include <cstdint>

@@ -12,9 +12,11 @@
 
 namespace {
 
-// The one global of the machine: the machine whose Run is in progress on this
-// thread. Platform operations are free functions, as on the real PC, so this
-// is how they find their machine.
+// The machine has two globals, both per thread. This one is the machine whose
+// Run is in progress on this thread: platform operations are free functions,
+// as on the real PC, so this is how they find their machine. The other is the
+// card's spare memory block (gf1/gf1_memory.cpp): the memory of the last card
+// taken down on the thread, handed to the next card of the same size.
 thread_local MachineCore* running_machine = nullptr;
 
 MachineCore& Core() { return CurrentMachineCore(); }
@@ -43,14 +45,13 @@ uint8_t BlockRead(MemoryBlock block, uint32_t offset) {
   return offset < block.Size ? block.Base[offset] : 0;
 }
 
-uint16_t BlockReadWord(MemoryBlock block, uint32_t offset) {
-  const uint32_t high = offset + 1;  // wraps past the end of the range: reads 0
-  return static_cast<uint16_t>(BlockRead(block, offset) |
-                               (high > offset ? BlockRead(block, high) << 8 : 0));
-}
-
 void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value) {
   if (offset < block.Size) block.Base[offset] = value;
+}
+
+void BlockFill(MemoryBlock block, uint32_t offset, uint32_t count, uint8_t value) {
+  if (offset >= block.Size) return;
+  std::fill_n(block.Base + offset, std::min(count, block.Size - offset), value);
 }
 
 // ---- Ports -----------------------------------------------------------------

@@ -1,9 +1,5 @@
 #include "module/song_data.h"
 
-SongDataRecord SongData;
-MemoryBlock SampleBuffer;
-FileHandle ModuleFile;
-
 const InstrumentRecord& InstrumentAt(uint8_t n) {
   // Record 0 is never filled, so it stands for every number without an instrument.
   return SongData.Instruments[n <= kMaxInstruments ? n : 0];

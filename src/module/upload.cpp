@@ -2,8 +2,6 @@
 #include "card/card.h"
 #include "module/song_data.h"
 
-uint32_t UploadCursor;
-
 namespace {
 
 constexpr uint8_t kSampledInstrument = 1;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kDigit = 0x0F;
 constexpr uint8_t kSlideUp = 0x40;
 
@@ -85,7 +84,7 @@ void VolumeSlideSetup(uint8_t channel, uint8_t info) {
   if (info == 0) {
     ChannelState.EffectCode[channel] = kEffectVolumeSlide;
   } else if (y == kDigit && x != 0) {
-    EventVolume = level + x >= kMaxLevel ? kMaxLevel : static_cast<uint8_t>(level + x);
+    EventVolume = level + x >= kHighestLevel ? kHighestLevel : static_cast<uint8_t>(level + x);
   } else if (x == kDigit && y != 0) {
     EventVolume = level <= y ? 0 : static_cast<uint8_t>(level - y);
   } else {

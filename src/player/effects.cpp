@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kOn = 1;
-constexpr uint8_t kOff = 0;
-constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kSlideUp = 0x40;
 constexpr uint8_t kStepMask = 0x0F;
 constexpr uint8_t kCountStep = 0x10;
@@ -32,11 +29,11 @@ void VolumeSlideTick(uint8_t channel) {
   const uint8_t level = ChannelState.VolumeLevel[channel];
   uint8_t next;
   if (param & kSlideUp) {
-    next = level + step >= kMaxLevel ? kMaxLevel : static_cast<uint8_t>(level + step);
+    next = level + step >= kHighestLevel ? kHighestLevel : static_cast<uint8_t>(level + step);
   } else {
     next = level <= step ? 0 : static_cast<uint8_t>(level - step);
   }
-  RampVolume(channel, next, kOff, kOff);
+  RampVolume(channel, next, kNoWait, kFast);
 }
 
 void PitchSlideDownTick(uint8_t channel) {
@@ -73,7 +70,7 @@ void ArpeggioTick(uint8_t channel) {
 
 void NoteCutTick(uint8_t channel) {
   if (!CountReached(channel)) return;
-  RampVolume(channel, 0, kOn, kOff);
+  RampVolume(channel, 0, kWait, kFast);
   StopVoice(channel);
   ChannelState.EffectCode[channel] = kEffectNone;
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kOn = 1;
-constexpr uint8_t kOff = 0;
-constexpr uint8_t kMaxLevel = 64;
 constexpr uint8_t kSampledInstrument = 1;
 constexpr uint8_t kTooManyChannels = 7;
 constexpr uint8_t kLastLeftSetting = 7;
@@ -22,18 +19,18 @@ constexpr uint8_t kPanRight = 14;
 
 // A volume above the 65 levels (a malformed module's default or volume byte,
 // 0xFF with a note included) plays at full level.
-uint8_t ClampLevel(uint8_t volume) { return std::min(volume, kMaxLevel); }
+uint8_t ClampLevel(uint8_t volume) { return std::min(volume, kHighestLevel); }
 
 void StartNote(uint8_t channel, uint8_t note, uint8_t volume) {
   const uint8_t instrument = ChannelState.Instrument[channel];
   if (instrument == 0 || InstrumentAt(instrument).Type != kSampledInstrument) return;
-  RampVolume(channel, 0, kOn, kOff);
+  RampVolume(channel, 0, kWait, kFast);
   StopVoice(channel);
   if (ChannelState.EffectCode[channel] != kEffectFinePitch) ChannelState.PitchOffset[channel] = 0;
   NoteFrequency(channel, note, ChannelState.PitchOffset[channel]);
   ChannelState.Note[channel] = note;
   StartInstrumentVoice(channel, instrument, PlayerPosition.SampleOffset);
-  RampVolume(channel, ClampLevel(volume), kOff, kOn);
+  RampVolume(channel, ClampLevel(volume), kNoWait, kSlow);
 }
 
 }  // namespace
@@ -41,12 +38,12 @@ void StartNote(uint8_t channel, uint8_t note, uint8_t volume) {
 void TriggerNote(uint8_t channel, uint8_t note, uint8_t volume) {
   if (channel >= kChannels) return;  // no voice of that number is driven
   if (note == kNoteCut) {
-    RampVolume(channel, 0, kOn, kOff);
+    RampVolume(channel, 0, kWait, kFast);
     StopVoice(channel);
   } else if (note != kNoNote) {
     StartNote(channel, note, volume);
   } else if (volume != kNoVolume) {
-    RampVolume(channel, ClampLevel(volume), kOff, kOff);
+    RampVolume(channel, ClampLevel(volume), kNoWait, kFast);
   }
 }
 
@@ -58,7 +55,7 @@ void SetupChannels() {
   SetActiveVoices(SongData.ActiveVoices);
   const uint8_t voices = std::min<uint8_t>(SongData.ActiveVoices, kChannels);
   for (uint8_t v = 0; v < voices; ++v) {
-    RampVolume(v, 0, kOn, kOn);
+    RampVolume(v, 0, kWait, kSlow);
     ChannelState.Instrument[v] = 0;
     ChannelState.EffectCode[v] = kEffectNone;
     ChannelState.EffectParam[v] = 0;

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Programmable interval timer and interrupt controller (HARDWARE.md, "Timer
-// and interrupts").
+// Programmable interval timer and interrupt controller (docs/hardware.md,
+// "Timer and interrupts").
 constexpr uint16_t kTimerModePort = 0x43;
 constexpr uint16_t kTimerChannel0Port = 0x40;
 constexpr uint8_t kChannel0LowHighRateGenerator = 0x34;

@@ -1,14 +1,5 @@
 #include "show/display.h"
 #include "show/show.h"
-#include "show/show_storage.h"
-
-uint8_t PhasePaletteStorage[kFullPaletteSize];
-
-int16_t ColourPhase;
-uint8_t BackgroundColour;
-uint8_t ForegroundColour;
-uint8_t FlashColour[3];
-MemoryBlock PhasePalette;
 
 namespace {
 constexpr uint16_t kPhaseEntriesLoaded = 6;  // 0..3 and two black ones after them

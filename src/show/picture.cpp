@@ -2,14 +2,6 @@
 
 #include "show/display.h"
 #include "show/show.h"
-#include "show/show_storage.h"
-
-uint8_t PictureStorage[kPictureBlockSize];
-uint8_t FullPaletteStorage[kFullPaletteSize];
-
-MemoryBlock PictureBlock;
-MemoryBlock FullPalette;
-MemoryBlock FullImage;
 
 namespace {
 

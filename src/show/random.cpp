@@ -1,7 +1,5 @@
 #include "show/show.h"
 
-uint32_t RandomSeed;
-
 namespace {
 constexpr uint32_t kMultiplier = 134775813;  // 08088405h
 }

@@ -1,12 +1,6 @@
 #include "player/player.h"
 #include "show/show.h"
 
-uint16_t CurrentPicture;
-bool RedrawFlag;
-uint16_t LastOrder;
-uint16_t LastRow;
-uint8_t SequenceCounter;
-
 extern const uint8_t StepPictureTable[8] = {8, 11, 19, 10, 7, 14, 15, 12};
 
 namespace {
@@ -51,7 +45,8 @@ void CountPair() {
   if (++SequenceCounter > 1) SequenceCounter = 0;
 }
 
-// P1.
+// A new order position: a new flash colour, and the phase palette loaded
+// again except in the dissolve's orders 45 to 47.
 void OrderChange() {
   if (Order() == LastOrder) return;
   PickFlashColour();
@@ -59,7 +54,8 @@ void OrderChange() {
   if (LastOrder < 45 || LastOrder > 47) SetColourPhase(true);
 }
 
-// P2.
+// Orders 0-7 and 48-55: a strobe picture on rows 0-5 and 12-15, the next
+// step picture on row 6.
 void StrobeAndStep() {
   const uint8_t order = Order();
   if (!Within(order, 0, 7) && !Within(order, 48, 55)) return;
@@ -82,7 +78,8 @@ void StrobeAndStep() {
   RedrawFlag = false;
 }
 
-// P3 and P5: a random picture per row from `count` pictures starting at `first`.
+// Orders 8-21 and 42-45: a random picture per new row from `count` pictures
+// starting at `first`.
 void RandomPerRow(uint8_t low, uint8_t high, uint16_t count, uint16_t first) {
   if (!Within(Order(), low, high)) return;
   RowChangeTest();
@@ -94,8 +91,9 @@ void RandomPerRow(uint8_t low, uint8_t high, uint16_t count, uint16_t first) {
   SequenceCounter = 0;
 }
 
-// P4. The table is looked up with the order position the range test read,
-// so a change in between cannot index outside it.
+// Orders 22-41: the picture pairs, one half per new row. The table is looked
+// up with the order position the range test read, so a change in between
+// cannot index outside it.
 void PicturePairs() {
   const uint8_t order = Order();
   if (!Within(order, kPairFirstOrder, kPairLastOrder)) return;
@@ -108,7 +106,7 @@ void PicturePairs() {
   CountPair();
 }
 
-// P6, looked up like P4.
+// Orders 56-62: the late pictures, looked up like the pairs.
 void LatePictures() {
   const uint8_t order = Order();
   if (!Within(order, kLateFirstOrder, kLateLastOrder)) return;
@@ -120,7 +118,7 @@ void LatePictures() {
   CountPair();
 }
 
-// P7.
+// Orders 46-47: the full image dissolves in and out, once per new row.
 void DissolveStretch() {
   if (!Within(Order(), 46, 47)) return;
   RowChangeTest();
@@ -131,14 +129,14 @@ void DissolveStretch() {
   RedrawFlag = false;
 }
 
-// P8. The key is left in the buffer.
+// A key press jumps to the closing position; the key is left in the buffer.
 void KeyTest() {
   if (!KeyWaiting()) return;
   PlayerPosition.OrderPosition = kClosingOrder;
   PlayerPosition.Row = kClosingRow;
 }
 
-// P9.
+// Order 63: the closing picture, drawn once per new row.
 void ClosingPicture() {
   if (Order() != kClosingOrder) return;
   ColourPhase = 1;

@@ -42,7 +42,7 @@ TEST(RampVolume, WritesEachPathInOrder) {
           ChannelState.VolumeLevel[c.voice] = c.from;
         },
         [&] {
-          RampVolume(c.voice, c.to, 0, c.slow);
+          RampVolume(c.voice, c.to, kNoWait, c.slow);
           level_after = ChannelState.VolumeLevel[c.voice];
         });
     EXPECT_EQ(trace, c.expected) << c.name;
@@ -53,7 +53,7 @@ TEST(RampVolume, WritesEachPathInOrder) {
 TEST(RampVolume, AVoiceAbove15IsIgnored) {
   uint8_t levels[16] = {};
   const Lines trace = TraceOf(ReadyCard, [&] {
-    RampVolume(16, 30, 1, 0);
+    RampVolume(16, 30, kWait, kFast);
     StopVoice(16);
     std::copy(std::begin(ChannelState.VolumeLevel), std::end(ChannelState.VolumeLevel), levels);
   });
@@ -91,10 +91,10 @@ TEST(RampVolume, WaitingPollsRampControlUntilTheCardReportsTheStop) {
     const Lines trace = TraceOf(
         [&] {
           ReadyCard();
-          if (c.from) RampVolume(5, c.from, 1, 0);
+          if (c.from) RampVolume(5, c.from, kWait, kFast);
         },
         [&] {
-          RampVolume(5, c.to, 1, c.slow);
+          RampVolume(5, c.to, kWait, c.slow);
           volume = RunningCard().VoiceVolume(5);
         });
     ASSERT_GT(trace.size(), c.writes.size());
@@ -111,7 +111,7 @@ TEST(RampVolume, WaitingOnAVoiceTheCardDoesNotRunGivesUp) {
   // moves, and the wait ends after a bounded number of polls.
   uint8_t level = 0;
   const Lines trace = TraceOf(ReadyCard, [&] {
-    RampVolume(15, 64, 1, 0);
+    RampVolume(15, 64, kWait, kFast);
     level = ChannelState.VolumeLevel[15];
   });
   const Lines writes = e.Voice(15) + Ramp(0x04, 0xDF, 63, 0x00);

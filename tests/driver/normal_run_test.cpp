@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/keyed_system_run.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
+#include "machine/machine_core.h"
 
 namespace {
 
@@ -16,10 +19,31 @@ constexpr uint16_t kTimerControlPort = 0x43;
 constexpr uint16_t kCardBase = 0x240;  // where the machine puts its card
 constexpr uint16_t kVoiceSelectPort = kCardBase + 0x102;
 
+// Keeps the machine time at which each piece of console text was written.
+class TimedConsole : public RecordingHooks {
+ public:
+  std::vector<std::pair<Time, std::string>> Writes;
+  void Console(std::string_view utf8) override {
+    RecordingHooks::Console(utf8);
+    Writes.emplace_back(CurrentMachineCore().Now(), std::string(utf8));
+  }
+  Time WriteOf(const std::string& text) const {
+    for (const auto& [at, written] : Writes)
+      if (written == text) return at;
+    return -1;
+  }
+};
+
+bool IsOut(const PortAccess& a, uint16_t port) {
+  return a.Kind == PortAccessKind::kOut && a.Port == port;
+}
+
 class NormalRun : public testing::Test {
  protected:
-  RunOutcome Run(RecordingHooks* hooks = nullptr) {
-    folder_.Write("speed-up.s3m", SmallSongBytes());
+  RunOutcome Run(RecordingHooks* hooks = nullptr, int channels = 4) {
+    s3m::Module song = SmallSong();
+    song.ChannelSettings = s3m::StandardChannelSettings(channels);
+    folder_.Write("speed-up.s3m", s3m::Build(song));
     folder_.Write("quarrytn.dat", PictureFileBytes());
     MachineConfig config;
     config.Directory = folder_.Path();
@@ -52,43 +76,65 @@ TEST_F(NormalRun, PrintsTheDialogueThenTheCreditsAndExitsWithZero) {
   EXPECT_GE(outcome.EndedAt, 10100 * kMillisecond);
 }
 
-TEST_F(NormalRun, MusicStartsAfterAHundredMillisecondsAndBeforeGraphics) {
-  RecordingHooks hooks;
+// The 100 ms stand between "RUN" (and the channel set-up before it) and the
+// timer; graphics come after the timer.
+TEST_F(NormalRun, MusicStartsAHundredMillisecondsAfterRunAndBeforeGraphics) {
+  TimedConsole hooks;
   Run(&hooks);
   const std::vector<PortAccess>& trace = hooks.Accesses;
-  auto timer = std::find_if(trace.begin(), trace.end(), [](const PortAccess& a) {
-    return a.Kind == PortAccessKind::kOut && a.Port == kTimerControlPort;
-  });
+  auto timer = std::find_if(trace.begin(), trace.end(),
+                            [](const PortAccess& a) { return IsOut(a, kTimerControlPort); });
   ASSERT_NE(timer, trace.end());
+  const Time run = hooks.WriteOf("RUN");
+  ASSERT_GE(run, 0);
+  EXPECT_GE(timer->At - run, 100 * kMillisecond);
+  EXPECT_LT(timer->At - run, 101 * kMillisecond);
   // The last card access before it is the channel set-up's, before "READY." was printed.
   auto card = std::find_if(
       std::make_reverse_iterator(timer), trace.rend(),
       [](const PortAccess& a) { return a.Port >= kCardBase && a.Port < kCardBase + 0x110; });
   ASSERT_NE(card, trace.rend());
-  EXPECT_GE(timer->At - card->At, 100 * kMillisecond);
+  EXPECT_LT(card->At, hooks.WriteOf("READY."));
   auto graphics = std::find_if(hooks.ChangedFrames.begin(), hooks.ChangedFrames.end(),
                                [](const RecordingHooks::KeptFrame& f) { return f.Width == 320; });
   ASSERT_NE(graphics, hooks.ChangedFrames.end());
   EXPECT_GT(graphics->At, timer->At);
 }
 
-TEST_F(NormalRun, VoicesFadeOutOneAfterAnother) {
-  RecordingHooks hooks;
-  Run(&hooks);
-  const std::vector<PortAccess>& trace = hooks.Accesses;
-  // The timer is handed back last of all its writes; the fade-out follows.
-  auto removed = std::find_if(trace.rbegin(), trace.rend(), [](const PortAccess& a) {
-    return a.Kind == PortAccessKind::kOut && a.Port == kTimerControlPort;
-  });
-  ASSERT_NE(removed, trace.rend());
-  std::vector<uint16_t> voices;
-  for (auto a = removed.base(); a != trace.end(); ++a) {
-    bool select = a->Kind == PortAccessKind::kOut && a->Port == kVoiceSelectPort;
-    if (select && (voices.empty() || voices.back() != a->Value)) voices.push_back(a->Value);
+// After the timer is handed back every active voice fades in turn, 0 to the
+// last, each ramp waited for; then the closing picture holds for ten seconds
+// before the text screen comes back with the credits.
+TEST_F(NormalRun, VoicesFadeOutOneAfterAnotherThenTheHold) {
+  for (const auto& [channels, voices] : {std::pair{4, 14}, {15, 15}, {16, 16}}) {
+    SCOPED_TRACE(channels);
+    TimedConsole hooks;
+    Run(&hooks, channels);
+    const std::vector<PortAccess>& trace = hooks.Accesses;
+    // The timer is handed back last of all its writes; the fade-out follows.
+    auto removed = std::find_if(trace.rbegin(), trace.rend(),
+                                [](const PortAccess& a) { return IsOut(a, kTimerControlPort); });
+    ASSERT_NE(removed, trace.rend());
+    std::vector<uint16_t> selected;
+    for (auto a = removed.base(); a != trace.end(); ++a) {
+      if (IsOut(*a, kVoiceSelectPort) && (selected.empty() || selected.back() != a->Value))
+        selected.push_back(a->Value);
+    }
+    std::vector<uint16_t> expected;
+    for (uint16_t voice = 0; voice < voices; ++voice) expected.push_back(voice);
+    EXPECT_EQ(selected, expected);
+
+    auto last_card = std::find_if(trace.rbegin(), trace.rend(), [](const PortAccess& a) {
+      return a.Port >= kCardBase && a.Port < kCardBase + 0x110;
+    });
+    const Time faded = last_card->At;
+    auto text = std::find_if(hooks.ChangedFrames.rbegin(), hooks.ChangedFrames.rend(),
+                             [](const RecordingHooks::KeptFrame& f) { return f.Width == 320; });
+    ASSERT_NE(text, hooks.ChangedFrames.rbegin()) << "no text screen after the graphics";
+    const Time text_back = std::prev(text)->At;  // the first text frame after the last picture
+    EXPECT_GE(text_back - faded, 10 * kSecond);
+    EXPECT_LT(text_back - faded, 10 * kSecond + 50 * kMillisecond);
+    EXPECT_GE(hooks.WriteOf("Quarrytone a Brindlemoor Production 1995."), faded + 10 * kSecond);
   }
-  std::vector<uint16_t> expected;
-  for (uint16_t voice = 0; voice < 14; ++voice) expected.push_back(voice);
-  EXPECT_EQ(voices, expected);
 }
 
 }  // namespace

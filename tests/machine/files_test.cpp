@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine/platform.h"
 #include "fixtures/machine_harness.h"
+#include "machine/machine.h"
+#include "machine/machine_core.h"
+#include "machine/platform.h"
 
 namespace {
 
@@ -32,10 +34,10 @@ TEST_F(Files, OpenErrors) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"data.bin", 0},         {"DATA.BIN", 0},         {"sub\\inner.dat", 0},
-      {"SUB/INNER.DAT", 0},    {"missing.s3m", 2},      {"", 2},
-      {"nofolder\\x.dat", 3},  {"data.bin\\x", 3},      {"..\\escape.dat", 3},
-      {"C:data.bin", 3},       {"sub", 5},              {"empty", 5},
+      {"data.bin", 0},        {"DATA.BIN", 0},    {"sub\\inner.dat", 0},
+      {"SUB/INNER.DAT", 0},   {"missing.s3m", 2}, {"", 2},
+      {"nofolder\\x.dat", 3}, {"data.bin\\x", 3}, {"..\\escape.dat", 3},
+      {"C:data.bin", 3},      {"sub", 5},         {"empty", 5},
   };
   RunCode(config, [&] {
     for (const Case& c : cases) {
@@ -100,7 +102,8 @@ TEST_F(Files, InvalidHandles) {
     ASSERT_EQ(FileClose(handle), 0);
     uint8_t byte = 0;
     uint8_t block_bytes[4] = {};
-    for (FileHandle bad : {FileHandle{0}, FileHandle{4}, handle, FileHandle{20}, FileHandle{0xFFFF}}) {
+    for (FileHandle bad :
+         {FileHandle{0}, FileHandle{4}, handle, FileHandle{20}, FileHandle{0xFFFF}}) {
       EXPECT_EQ(FileRead(bad, &byte, 1), 6) << bad;
       EXPECT_EQ(FileReadBlock(bad, MakeBlock(block_bytes, 4), 0, 4), 6) << bad;
       EXPECT_EQ(FileSeek(bad, 0), 6) << bad;
@@ -145,6 +148,59 @@ TEST_F(Files, ARunClosesItsFilesWhenItEnds) {
   Machine machine(config);
   EXPECT_EQ(machine.Run(Program{nullptr, OpenAndExitWithTheHandle}).ExitCode, 5);
   EXPECT_EQ(machine.Run(Program{nullptr, OpenAndExitWithTheHandle}).ExitCode, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in answers for its name in any case, wherever its file is; other
+// names still come from the folder.
+TEST(FileStandIns, ANameOpensTheHostFileGivenForIt) {
+  TempDirectory folder, elsewhere;
+  folder.Write("song.s3m", {1});
+  elsewhere.Write("my tune.bin", {7, 8});
+  MachineConfig config;
+  config.Directory = folder.Path();
+  config.StandIns = {{"song.s3m", elsewhere.Path() / "my tune.bin"}};
+  RunCode(config, [] {
+    FileHandle handle = 0;
+    uint8_t bytes[2] = {};
+    ASSERT_EQ(FileOpenRead("SONG.S3M", &handle), 0);
+    EXPECT_EQ(FileRead(handle, bytes, 2), 0);
+    EXPECT_EQ(bytes[1], 8);
+    FileClose(handle);
+  });
+}
+
+// The last failure, as a host explains it: what, which file, where.
+TEST(FileProblems, TheLastFailureIsKeptForTheHost) {
+  TempDirectory folder;
+  folder.Write("short.dat", {1, 2, 3});
+  MachineConfig config;
+  config.Directory = folder.Path();
+  Machine machine(config);
+  const DosFiles& files = machine.Core().Files();
+  machine.Run(Program{nullptr, [] {
+                        FileHandle handle = 0;
+                        uint8_t bytes[8];
+                        FileOpenRead("short.dat", &handle);
+                        FileRead(handle, bytes, 2);
+                        FileRead(handle, bytes, 8);
+                      }});
+  ASSERT_TRUE(files.LastProblem());
+  EXPECT_EQ(files.LastProblem()->What, FileProblem::Kind::kEndedEarly);
+  EXPECT_EQ(files.LastProblem()->Path, folder.Path() / "short.dat");
+  EXPECT_EQ(files.LastProblem()->Position, 2u);
+  EXPECT_EQ(files.LastProblem()->Wanted, 8u);
+  EXPECT_EQ(files.LastProblem()->Size, 3u);
+  machine.Run(Program{nullptr, [] {
+                        FileHandle handle = 0;
+                        FileOpenRead("sub\\none.dat", &handle);
+                      }});
+  EXPECT_EQ(files.LastProblem()->What, FileProblem::Kind::kNotFound);
+  EXPECT_EQ(files.LastProblem()->Name, "sub\\none.dat");
+  EXPECT_EQ(files.LastProblem()->Folder, folder.Path());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixtures/module_load_fixture.h"
@@ -61,6 +62,9 @@ std::vector<uint8_t> ReadWhole(const std::filesystem::path& path) {
 class RealModules : public testing::TestWithParam<RealModule> {};
 
 TEST_P(RealModules, LoadOrFailAsTheRulesSay) {
+  if (std::string_view(QUARRYTONE_MODULES_DIR).empty())
+    GTEST_SKIP() << "no folder of real modules: none at ../shared/modules beside the source "
+                    "tree, and the CMake option QUARRYTONE_MODULES_DIR is not set";
   std::filesystem::path path = std::filesystem::path(QUARRYTONE_MODULES_DIR) / GetParam().File;
   if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
   LoadedModule loaded = LoadFile(ReadWhole(path));

@@ -252,4 +252,53 @@ TEST(NoteDelayTest, DelayedNoteKeepsItsVolumeAndADroppedOneItsInstrument) {
   EXPECT_EQ(instrument, 1);
 }
 
+// An effect keeps running through the repeats of a pattern delay: D02 on row 1
+// with SE1 on another channel slides on every tick of the doubled row.
+TEST(PatternDelayTest, EffectsRunOnThroughTheRepeats) {
+  Song song = OneChannelSong({Volume(0, 40),
+                              Cmd(1, 'D', 0x02),
+                              {.Row = 1, .Channel = 2, .Command = Command('S'), .Info = 0xE1}});
+  std::vector<int> expected;
+  for (int level = 40; level >= 16; level -= 2) expected.push_back(level);
+  EXPECT_EQ(Watch(song, 12, 24, Level), expected);
+}
+
+// The delayed note starts with the sample offset the row's last event left,
+// not its own: row 2 ends with the mark O02, so it starts 512 bytes in.
+TEST(NoteDelayTest, DelayedNoteTakesTheLastEventsSampleOffset) {
+  Song song = OneChannelSong({NoteOn(2, 0x40, 'S', 0xD2)});
+  song.Instruments[0].Data.assign(1024, 128);
+  EXPECT_EQ(TickOf(song, "start 4608 mode 0", 1, 24), 20);
+  EXPECT_EQ(TickOf(song, "start 4096 mode 0", 1, 24), -1);
+}
+
+// The effect pass and the clearing at a row tick cover channels 0 to
+// ChannelCount - 1 only: an effect left on channel 4 of a 4-channel song
+// neither runs nor ends.
+TEST(EffectPassTest, StopsAtTheChannelCount) {
+  for (const uint8_t channel : {3, 4}) {
+    SCOPED_TRACE(int{channel});
+    Song song = OneChannelSong({});
+    std::vector<int> levels;
+    int code_after_row = -1;
+    RunCode(MachineConfig{}, [&] {
+      StartSong(song);
+      ChannelState.VolumeLevel[channel] = 40;
+      ChannelState.EffectCode[channel] = kEffectVolumeSlide;
+      ChannelState.EffectParam[channel] = 0x04;
+      for (int tick = 1; tick <= 5; ++tick) {
+        Tick();
+        levels.push_back(ChannelState.VolumeLevel[channel]);
+      }
+      Tick();  // the row tick
+      code_after_row = ChannelState.EffectCode[channel];
+    });
+    const bool covered = channel < 4;
+    const std::vector<int> expected =
+        covered ? std::vector<int>{36, 32, 28, 24, 20} : std::vector<int>(5, 40);
+    EXPECT_EQ(levels, expected);
+    EXPECT_EQ(code_after_row, covered ? kEffectNone : kEffectVolumeSlide);
+  }
+}
+
 }  // namespace

@@ -1,14 +1,14 @@
-// Helpers for the player's tests: song data set straight into SongData, the
-// tick handler driven by hand, and the card's register writes read back as the
-// card operations that made them.
+// Helpers for the player's tests: song data set straight into SongData and the
+// tick handler driven by hand; fixtures/card_calls.h reads the card's register
+// writes back as the card operations that made them.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "card/card.h"
+#include "fixtures/card_calls.h"
 #include "fixtures/machine_harness.h"
 #include "module/song_data.h"
 #include "player/player.h"
@@ -150,106 +150,6 @@ inline std::vector<int> TicksOf(const std::vector<RowSeen>& seen) {
   std::vector<int> ticks;
   for (const RowSeen& row : seen) ticks.push_back(row.Tick);
   return ticks;
-}
-
-inline std::string Hex(unsigned value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%02X", value);
-  return text;
-}
-
-// The card operations behind a stretch of port accesses, one line each:
-//   "v0 ramp 04..DF down 3F"  RampVolume's register set-up (bounds, direction, rate)
-//   "v0 wait"                 RampVolume polling for the ramp's end
-//   "v0 stop"                 StopVoice
-//   "v0 freq 206"             SetVoiceFrequency (decimal)
-//   "v0 start 4096 mode 8"    StartVoice (start address, mode)
-//   "v0 pan 14"               SetPan
-//   "voices CE"               the active-voice register
-// A register write that repeats the one before it within one operation (the
-// card's write-twice habit) gives no line of its own.
-// With `times`, the machine time of each line's last access goes there.
-inline std::vector<std::string> CardCalls(const std::vector<PortAccess>& accesses, size_t from = 0,
-                                          uint16_t base = kCardBase,
-                                          std::vector<Time>* times = nullptr) {
-  std::vector<std::string> calls;
-  int voice = 0, reg = 0;
-  int last_reg = -1, last_value = -1;
-  unsigned ramp_start = 0, ramp_end = 0, rate = 0, position_high = 0, position_low = 0;
-  Time now = 0;
-  auto emit = [&](const std::string& line) {
-    if (!calls.empty() && calls.back() == line && line.ends_with(" wait")) return;
-    calls.push_back(line);
-    if (times) times->push_back(now);
-  };
-  const std::string v = "v";
-  for (size_t i = from; i < accesses.size(); ++i) {
-    const PortAccess& a = accesses[i];
-    now = a.At;
-    const std::string on = v + std::to_string(voice) + " ";
-    if (a.Kind == PortAccessKind::kIn) {
-      if (a.Port == base + 0x105 && reg == 0x8D) emit(on + "wait");
-      continue;
-    }
-    if (a.Port == base + 0x102) {
-      voice = a.Value;
-      last_reg = -1;  // every card operation starts here
-      continue;
-    }
-    if (a.Port == base + 0x103) {
-      reg = a.Value;
-      continue;
-    }
-    if (a.Port != base + 0x104 && a.Port != base + 0x105) continue;
-    const unsigned value = a.Value;
-    const bool repeat = reg == last_reg && static_cast<int>(value) == last_value;
-    last_reg = reg;
-    last_value = static_cast<int>(value);
-    if (repeat) continue;
-    switch (reg) {
-      case 0x00:
-        if (value & 3) {
-          emit(on + "stop");
-        } else {
-          const unsigned start = (position_high & 0x1FFF) << 7 | position_low >> 9;
-          emit(on + "start " + std::to_string(start) + " mode " + std::to_string(value));
-        }
-        break;
-      case 0x01:
-        emit(on + "freq " + std::to_string(value));
-        break;
-      case 0x06:
-        rate = value;
-        break;
-      case 0x07:
-        ramp_start = value;
-        break;
-      case 0x08:
-        ramp_end = value;
-        break;
-      case 0x0A:
-        position_high = value;
-        break;
-      case 0x0B:
-        position_low = value;
-        break;
-      case 0x0C:
-        emit(on + "pan " + std::to_string(value));
-        break;
-      case 0x0D:
-        if (value == 0 || value == 0x40) {
-          emit(on + "ramp " + Hex(ramp_start) + ".." + Hex(ramp_end) + (value ? " down " : " up ") +
-               Hex(rate));
-        }
-        break;
-      case 0x0E:
-        emit("voices " + Hex(value));
-        break;
-      default:
-        break;
-    }
-  }
-  return calls;
 }
 
 }  // namespace player_test

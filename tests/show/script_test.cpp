@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "show_bench.h"
@@ -8,6 +9,8 @@ namespace {
 
 constexpr uint16_t kIndexPort = 0x3C8;
 constexpr uint16_t kDataPort = 0x3C9;
+constexpr uint16_t kStatusPort = 0x3DA;
+constexpr uint8_t kRetraceBit = 0x08;
 
 // Distinct pictures in the order they were seen by the ticks.
 std::vector<uint16_t> Distinct(const std::vector<uint16_t>& seen) {
@@ -193,6 +196,84 @@ TEST(ShowScript, ClosingPictureAtEveryNewRowOfOrder63) {
   const size_t uploads =
       bench.WritesTo(kIndexPort, bench.Steps[0].TraceEnd, bench.Steps[3].TraceEnd).size();
   EXPECT_EQ(uploads, 1u + 3u);  // the order change, then one per closing drawing
+}
+
+// Each strobe picture waits for a retrace, then holds for 100 ms: in one
+// strobe row the retraces seen come 100 ms (plus the drawing and up to one
+// frame of waiting) apart.
+TEST(ShowScript, StrobesWaitForARetraceThenHoldAHundredMilliseconds) {
+  ShowBench bench;
+  bench.RunScript({{0, 0, 60}});
+  std::vector<Time> retraces;
+  for (size_t i = 0; i < bench.Steps[0].TraceEnd; ++i) {
+    const PortAccess& a = bench.Hooks.Accesses[i];
+    if (a.Kind == PortAccessKind::kIn && a.Port == kStatusPort && (a.Value & kRetraceBit))
+      retraces.push_back(a.At);
+  }
+  // The first is the set-up's palette upload; five strobes fit in 600 ms.
+  ASSERT_GE(retraces.size(), 1u + 5u);
+  for (size_t i = 2; i < retraces.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(retraces[i] - retraces[i - 1], 100 * kMillisecond);
+    EXPECT_LT(retraces[i] - retraces[i - 1], 122 * kMillisecond);
+  }
+}
+
+// Orders 42 to 45: a random picture from 30 to 33 on every new row (the
+// first step's row is where the script starts, so no new row).
+TEST(ShowScript, Orders42To45DrawRandomPictures30To33) {
+  std::vector<ScriptStep> steps;
+  for (uint8_t order = 42; order <= 45; ++order)
+    for (uint8_t row = 0; row < 8; ++row) steps.push_back({order, row, 3});
+  ShowBench bench;
+  bench.RunScript(steps);
+  std::set<uint16_t> seen;
+  EXPECT_EQ(bench.Steps[0].Picture, 0);
+  for (size_t i = 1; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const StepRecord& step = bench.Steps[i];
+    EXPECT_GE(step.Picture, 30);
+    EXPECT_LE(step.Picture, 33);
+    EXPECT_EQ(PictureOnScreen(step.Screen), step.Picture);
+    seen.insert(step.Picture);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+// Orders 56 to 62 draw their entry of the late-picture table on every new
+// row; the counter goes 1, 0.
+TEST(ShowScript, LatePicturesFromTheirTable) {
+  std::vector<ScriptStep> steps = {{55, 7, 5}};
+  for (uint8_t order = 56; order <= 62; ++order) {
+    steps.push_back({order, 1});
+    steps.push_back({order, 2});
+  }
+  ShowBench bench;
+  bench.RunScript(steps);
+  const uint16_t kLate[7] = {34, 35, 36, 34, 35, 36, 34};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(56 + i);
+    for (int half = 0; half < 2; ++half) {
+      const StepRecord& step = bench.Steps[1 + 2 * i + half];
+      EXPECT_EQ(step.Picture, kLate[i]);
+      EXPECT_EQ(PictureOnScreen(step.Screen), kLate[i]);
+      EXPECT_EQ(step.Counter, half == 0 ? 1 : 0);
+    }
+  }
+}
+
+// Order positions from 64 up belong to no step: rows that would strobe, step,
+// pair or draw late pictures at their value less 64 draw nothing.
+TEST(ShowScript, OrdersFrom64DrawNothing) {
+  const std::vector<ScriptStep> steps = {{64, 0, 20}, {64, 6, 5},  {72, 1, 5},
+                                         {86, 2, 5},  {120, 3, 5}, {255, 4, 5}};
+  ShowBench bench;
+  bench.RunScript(steps);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(int{steps[i].Order});
+    EXPECT_EQ(bench.Steps[i].Picture, 0);
+    EXPECT_EQ(PictureOnScreen(bench.Steps[i].Screen), 0);
+  }
 }
 
 }  // namespace

@@ -72,7 +72,14 @@ std::string ChildProcess::Start(const std::vector<std::string>& argv, int pipes)
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  int result = posix_spawnp(&pid_, args[0], actions.Get(), nullptr, args.data(), environ);
+  // A group of its own: Ctrl-C at the terminal reaches the recorder alone,
+  // which then ends the helper's input so that it finishes its file.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  int result = posix_spawnp(&pid_, args[0], actions.Get(), &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   for (int fd : read_ends) close(fd);
   if (result != 0) {
     pid_ = -1;

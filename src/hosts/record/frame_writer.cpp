@@ -1,12 +1,70 @@
 #include "hosts/record/frame_writer.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "hosts/record/png_file.h"
 
-FrameWriter::~FrameWriter() { Finish(); }
+namespace fs = std::filesystem;
+
+namespace {
+
+// An exclusive lock on the folder itself, so nothing is created for it;
+// the system drops it when the descriptor closes, or the process ends.
+int LockFolder(const fs::path& folder, std::string& error) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK
+                ? "another recorder is writing frames into " + folder.string()
+                : "cannot lock the folder " + folder.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool HoldsFrameFiles(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (FrameWriter::IsFrameFileName(entry.path().filename().string())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FrameWriter::~FrameWriter() { Finish(false); }
+
+bool FrameWriter::IsFrameFileName(const std::string& name) {
+  constexpr std::string_view kExtension = ".png";
+  if (name.size() < 8 + kExtension.size() || !name.ends_with(kExtension)) return false;
+  return std::all_of(name.begin(), name.end() - kExtension.size(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string FrameWriter::CheckFolder(const fs::path& folder, bool overwrite) {
+  std::error_code error;
+  if (!fs::exists(folder, error)) return {};
+  if (!fs::is_directory(folder, error)) return folder.string() + " is there and is not a folder";
+  if (!overwrite && HoldsFrameFiles(folder))
+    return folder.string() + " already holds frame files (--overwrite replaces them)";
+  std::string locked;
+  const int fd = LockFolder(folder, locked);
+  if (fd >= 0) ::close(fd);
+  return locked;
+}
 
 std::string FrameWriter::FileName(uint64_t number) {
   char name[32];
@@ -14,14 +72,28 @@ std::string FrameWriter::FileName(uint64_t number) {
   return name;
 }
 
-std::string FrameWriter::Open(const std::filesystem::path& folder) {
+std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
   folder_ = folder;
+  overwrite_ = overwrite;
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error || !std::filesystem::is_directory(folder)) {
+  made_folder_ = fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder)) {
     return "cannot create the folder " + folder.string() + ": " +
            (error ? error.message() : "not a folder");
   }
+  std::string message;
+  lock_fd_ = LockFolder(folder, message);
+  if (lock_fd_ < 0) {
+    Finish(false);
+    return message;
+  }
+  std::string name = (folder / ".frames.part-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) {
+    message = "cannot create a folder in " + folder.string() + ": " + std::strerror(errno);
+    Finish(false);
+    return message;
+  }
+  staging_ = name;
   worker_ = std::thread([this] { Work(); });
   return {};
 }
@@ -59,7 +131,7 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   queue_changed_.notify_all();
 }
 
-std::string FrameWriter::Finish() {
+std::string FrameWriter::Finish(bool keep) {
   if (worker_.joinable()) {
     {
       std::lock_guard lock(mutex_);
@@ -68,7 +140,36 @@ std::string FrameWriter::Finish() {
     queue_changed_.notify_all();
     worker_.join();
   }
-  return error_;
+  if (keep && error_.empty() && !staging_.empty()) error_ = MoveIntoPlace();
+  std::error_code ignored;
+  if (!staging_.empty()) fs::remove_all(staging_, ignored);
+  staging_.clear();
+  if (!keep && made_folder_) fs::remove(folder_, ignored);  // only if empty
+  made_folder_ = false;
+  Unlock();
+  return keep ? error_ : std::string();
+}
+
+std::string FrameWriter::MoveIntoPlace() {
+  std::error_code error;
+  if (overwrite_) {
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (IsFrameFileName(name) && !fs::remove(entry.path(), error)) break;
+    }
+    if (error)
+      return "cannot remove the old frames in " + folder_.string() + ": " + error.message();
+  }
+  for (const std::string& name : written_) {
+    fs::rename(staging_ / name, folder_ / name, error);
+    if (error) return "cannot move " + name + " into " + folder_.string() + ": " + error.message();
+  }
+  return {};
+}
+
+void FrameWriter::Unlock() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 bool FrameWriter::SameAsLastKept(const VgaFrame& frame) const {
@@ -95,13 +196,15 @@ void FrameWriter::Work() {
     bool failed = !error_.empty();
     lock.unlock();
     std::string error;
+    const std::string name = FileName(job.Number);
     if (!failed && !job.Indices.empty()) {
-      error = WriteIndexedPng(folder_ / FileName(job.Number), job.Width, job.Height,
-                              job.Indices.data(), job.Colours.data());
+      error = WriteIndexedPng(staging_ / name, job.Width, job.Height, job.Indices.data(),
+                              job.Colours.data());
     } else if (!failed) {
-      error = WritePng(folder_ / FileName(job.Number), job.Width, job.Height, job.Pixels.data());
+      error = WritePng(staging_ / name, job.Width, job.Height, job.Pixels.data());
     }
     lock.lock();
+    if (!failed && error.empty()) written_.push_back(name);
     if (error_.empty()) error_ = std::move(error);
     if (!job.Pixels.empty()) spare_.push_back(std::move(job.Pixels));
   }

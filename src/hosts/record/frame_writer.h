@@ -1,5 +1,11 @@
 // One PNG per displayed frame that differs from the one before, written by a
 // worker thread so that encoding barely slows the run.
+//
+// The frames are written into a hidden folder inside the target folder and
+// moved up by Finish: until then frame files already there stay as they
+// were, and a run that is not kept leaves the folder as it found it. The
+// target folder is locked while a writer has it, so two recorders never mix
+// their frames.
 #pragma once
 
 #include <condition_variable>
@@ -21,15 +27,25 @@ class FrameWriter : public HostHooks {
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
 
-  // Creates the folder (and its parents) and starts the worker; returns empty
-  // or a one-line message.
-  std::string Open(const std::filesystem::path& folder);
+  // What stands against writing frames into `folder`: something there that
+  // is not a folder, frame files from before (unless `overwrite`), or another
+  // writer at work in it. Empty when nothing does.
+  static std::string CheckFolder(const std::filesystem::path& folder, bool overwrite);
+
+  // Creates the folder (and its parents), locks it and starts the worker;
+  // returns empty or a one-line message. With `overwrite` the frame files
+  // from before are removed when the new ones are kept.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false);
   void Frame(const VgaFrame& frame) override;
-  // Waits for every queued frame; returns the first failure or empty.
-  std::string Finish();
+  // Waits for every queued frame; with `keep` moves them into the folder,
+  // else removes them (and the folder, when this writer made it). Returns the
+  // first failure or empty.
+  std::string Finish(bool keep);
 
   // "00001234.png": the frame number in 8 digits (more once it needs them).
   static std::string FileName(uint64_t number);
+  // Whether `name` is one FileName gives.
+  static bool IsFrameFileName(const std::string& name);
 
  private:
   struct Job {
@@ -43,10 +59,17 @@ class FrameWriter : public HostHooks {
   bool SameAsLastKept(const VgaFrame& frame) const;
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
+  std::string MoveIntoPlace();
+  void Unlock();
 
   static constexpr size_t kQueueLimit = 16;  // frames waiting; the run waits beyond
 
   std::filesystem::path folder_;
+  std::filesystem::path staging_;  // inside folder_, hidden
+  bool made_folder_ = false;
+  bool overwrite_ = false;
+  int lock_fd_ = -1;
+  std::vector<std::string> written_;  // file names in staging_, in order
   bool have_last_ = false;
   bool have_pixels_ = false;  // last_pixels_ holds the last frame kept
   uint16_t last_width_ = 0, last_height_ = 0;

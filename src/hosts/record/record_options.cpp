@@ -1,101 +1,111 @@
 #include "hosts/record/record_options.h"
 
-#include <array>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
+#include <system_error>
 
-#include "hosts/record/number_parse.h"
+#include "hosts/common/number_parse.h"
 
 namespace {
 
-struct OptionSpec {
-  std::string_view Name;
-  std::string_view ValueName;  // empty for a flag
-  // Applies the value; returns an empty string or what is wrong with the value.
-  std::string (*Apply)(std::string_view value, CommandLine& line);
-};
-
-std::string BadNumber(std::string_view value, std::string_view kind) {
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + std::string.
-  std::string message(1, '\'');
-  message.append(value).append("' is not ").append(kind);
-  return message;
-}
-
-std::string ApplyPath(std::optional<std::filesystem::path>& slot, std::string_view value) {
-  if (value.empty()) return "the name is empty";
-  slot = std::filesystem::path(value);
-  return {};
-}
-
 std::string ApplySeconds(std::string_view value, Time& slot) {
-  auto time = ParseSeconds(value);
-  if (!time) return BadNumber(value, "a number of seconds (such as 12 or 2.5)");
-  slot = *time;
+  return NumberFaultMessage(ParseSeconds(value, slot), value,
+                            "a number of seconds (such as 12 or 2.5)", "8640000, 100 days");
+}
+
+std::string ApplySize(std::string_view value, uint32_t& slot, std::string_view kind) {
+  uint64_t number = 0;
+  const NumberFault fault = ParseDecimal(value, UINT32_MAX, number);
+  if (fault == NumberFault::kNone) slot = static_cast<uint32_t>(number);
+  return NumberFaultMessage(fault, value, kind, "4294967295");
+}
+
+std::string Set(bool& flag) {
+  flag = true;
   return {};
 }
 
-constexpr std::array<OptionSpec, 12> kOptions{{
-    {"--wav", "FILE",
-     [](std::string_view v, CommandLine& l) { return ApplyPath(l.Options.Wav, v); }},
-    {"--frames", "DIR",
-     [](std::string_view v, CommandLine& l) { return ApplyPath(l.Options.Frames, v); }},
-    {"--video", "FILE",
-     [](std::string_view v, CommandLine& l) { return ApplyPath(l.Options.Video, v); }},
-    {"--trace", "FILE",
-     [](std::string_view v, CommandLine& l) { return ApplyPath(l.Options.Trace, v); }},
-    {"--key-at", "SECONDS",
-     [](std::string_view v, CommandLine& l) {
+using RecordOption = Option<RecordOptions>;
+
+const RecordOption kOptions[] = {
+    {{"--wav", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Wav); }},
+    {{"--frames", "", "DIR"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Frames); }},
+    {{"--video", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Video); }},
+    {{"--trace", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Trace); }},
+    {{"--module", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); }},
+    {{"--pictures", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
+    {{"--overwrite", "", ""}, [](std::string_view, RecordOptions& o) { return Set(o.Overwrite); }},
+    {{"--key-at", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) {
        Time at = 0;
        std::string error = ApplySeconds(v, at);
-       if (error.empty()) l.Options.KeyPresses.push_back(at);
+       if (error.empty()) o.KeyPresses.push_back(at);
        return error;
      }},
-    {"--max-seconds", "SECONDS",
-     [](std::string_view v, CommandLine& l) { return ApplySeconds(v, l.Options.Machine.StopAt); }},
-    {"--no-card", "",
-     [](std::string_view, CommandLine& l) {
-       l.Options.Machine.CardPresent = false;
+    {{"--max-seconds", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) {
+       o.LimitGiven = true;
+       return ApplySeconds(v, o.Machine.StopAt);
+     }},
+    {{"--no-card", "", ""},
+     [](std::string_view, RecordOptions& o) {
+       o.Machine.CardPresent = false;
        return std::string();
      }},
-    {"--card-base", "HEX",
-     [](std::string_view v, CommandLine& l) {
-       auto base = ParseHex(v, 0xFFFF);
-       if (!base) return BadNumber(v, "a port number in hex from 210 to 280");
-       l.Options.Machine.CardBase = static_cast<uint16_t>(*base);
-       return std::string();
+    {{"--card-base", "", "HEX"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t base = 0;
+       // Past four digits it could only wrap to a valid base: refused first.
+       const NumberFault fault = ParseHex(v, 0xFFFF, base);
+       if (fault == NumberFault::kNone) o.Machine.CardBase = static_cast<uint16_t>(base);
+       return NumberFaultMessage(fault, v, "a port number in hex from 210 to 280", "280");
      }},
-    {"--card-memory", "KIB",
-     [](std::string_view v, CommandLine& l) {
-       auto kib = ParseDecimal(v, UINT32_MAX);
-       if (!kib) return BadNumber(v, "a size in KiB (256, 512, 768 or 1024)");
-       l.Options.Machine.CardMemoryKib = static_cast<uint32_t>(*kib);
-       return std::string();
+    {{"--card-memory", "", "KIB"},
+     [](std::string_view v, RecordOptions& o) {
+       return ApplySize(v, o.Machine.CardMemoryKib, "a size in KiB (256, 512, 768 or 1024)");
      }},
-    {"--heap", "BYTES",
-     [](std::string_view v, CommandLine& l) {
-       auto bytes = ParseDecimal(v, UINT32_MAX);
-       if (!bytes) return BadNumber(v, "a size in bytes");
-       l.Options.Machine.HeapBytes = static_cast<uint32_t>(*bytes);
-       return std::string();
+    {{"--heap", "", "BYTES"},
+     [](std::string_view v, RecordOptions& o) {
+       return ApplySize(v, o.Machine.HeapBytes, "a size in bytes");
      }},
-    {"--help", "",
-     [](std::string_view, CommandLine& l) {
-       l.Action = CommandLineAction::kHelp;
-       return std::string();
-     }},
-    {"--version", "",
-     [](std::string_view, CommandLine& l) {
-       l.Action = CommandLineAction::kVersion;
-       return std::string();
-     }},
-}};
+};
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& option : kOptions) {
-    if (option.Name == name) return &option;
+// Two outputs naming one file would interleave in it. Devices (/dev/null)
+// may be named more than once.
+std::string CollidingOutputs(const RecordOptions& options) {
+  struct Named {
+    const char* Option;
+    const std::optional<std::filesystem::path>& Path;
+  };
+  const Named outputs[] = {{"--wav", options.Wav},
+                           {"--frames", options.Frames},
+                           {"--video", options.Video},
+                           {"--trace", options.Trace}};
+  auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+      const bool regular =
+          std::filesystem::is_regular_file(a, error) || std::filesystem::is_directory(a, error);
+      return regular && std::filesystem::equivalent(a, b, error);
+    }
+    return std::filesystem::absolute(a, error).lexically_normal() ==
+           std::filesystem::absolute(b, error).lexically_normal();
+  };
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      if (outputs[i].Path && outputs[j].Path && same(*outputs[i].Path, *outputs[j].Path))
+        return std::string(outputs[i].Option) + " and " + outputs[j].Option +
+               " name the same file " + outputs[j].Path->string();
+    }
   }
-  return nullptr;
+  return {};
 }
 
 CommandLine BadUsage(std::string message) {
@@ -109,44 +119,16 @@ CommandLine BadUsage(std::string message) {
 
 CommandLine ParseRecordOptions(std::span<const char* const> args) {
   CommandLine line;
-  bool options_ended = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      return BadUsage("unexpected argument '" + std::string(arg) +
-                      "' (the recorder takes options only; see --help)");
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (size_t eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inline_value = arg.substr(eq + 1);
-    }
-    const OptionSpec* option = FindOption(name);
-    if (option == nullptr) {
-      return BadUsage("unknown option '" + std::string(name) + "' (see --help)");
-    }
-    std::string_view value;
-    if (option->ValueName.empty()) {
-      if (inline_value) return BadUsage(std::string(name) + " takes no value");
-    } else if (inline_value) {
-      value = *inline_value;
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return BadUsage(std::string(name) + " needs a value (" + std::string(option->ValueName) +
-                      ")");
-    }
-    if (std::string error = option->Apply(value, line); !error.empty()) {
-      return BadUsage(std::string(name) + ": " + error);
-    }
-  }
+  line.Options.Machine.StopAt = kDefaultRunLimit;
+  ParsedCommandLine parsed = ParseOptions<RecordOptions>(
+      args, kOptions, {false, "the recorder takes options only; see --help"}, line.Options);
+  line.Action = parsed.Action;
+  line.Message = std::move(parsed.Message);
+  line.Options.Machine.StandIns = StandInsFor(line.Options.Files);
   if (line.Action == CommandLineAction::kRun) {
     if (auto problem = ValidateConfig(line.Options.Machine)) return BadUsage(*problem);
+    if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
+      return BadUsage(problem);
   }
   return line;
 }
@@ -173,27 +155,39 @@ std::string RecordHelpText() {
              "  --wav FILE             the card's stereo output: 16-bit PCM WAV at the card's "
              "rate\n"
              "  --frames DIR           one PNG per displayed frame that differs from the one\n"
-             "                         before, named by its 8-digit frame number (the folder is\n"
-             "                         created)\n"
+             "                         before, named by its 8-digit frame number, and the last\n"
+             "                         screen (the folder is created; one holding frame files\n"
+             "                         is refused)\n"
+             "  --overwrite            replace the frame files already in the --frames folder\n"
              "  --video FILE           the show as a video with its sound, through ffmpeg\n"
              "  --trace FILE           every port access, one a line: machine time in "
              "microseconds,\n"
              "                         in/out/out16, port and value in hex\n"
+             "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):\n"
+             "  --module FILE          play this S3M module (any path, any name)\n"
+             "  --pictures FILE        show the pictures of this picture file\n"
              "Run:\n"
              "  --key-at SECONDS       a space bar press at that machine time (may be given "
              "more\n"
              "                         than once; default: no key)\n"
              "  --max-seconds SECONDS  stop the run at that machine time with exit status 124\n"
-             "                         (default: run until the show ends)\n") +
+             "                         (default: " +
+             std::to_string(kDefaultRunLimit / kSecond) + ", a limit for songs that never end)\n") +
          machine +
          "Other:\n"
          "  --help                 show this help and exit\n"
          "  --version              show the version and exit\n"
          "  --                     end of options\n"
          "\n"
-         "Exit status: the show's own exit code; 124 stopped at --max-seconds; 64 bad usage\n"
-         "(or ffmpeg missing for --video); 73 an output could not be created; 74 an output\n"
-         "failed while being written.\n";
+         "\n"
+         "Every output is written beside its name and moved into place when complete; a\n"
+         "run the show ends with a failure leaves files already there as they were. Ctrl-C\n"
+         "or SIGTERM stops the run and keeps what was recorded.\n"
+         "\n"
+         "Exit status: the show's own exit code; 124 stopped at the time limit; 64 bad\n"
+         "usage, outputs that collide, or ffmpeg missing for --video; 73 an output could\n"
+         "not be created; 74 an output failed while being written; 130 stopped by SIGINT,\n"
+         "143 by SIGTERM.\n";
 }
 
 std::string RecordVersionText() { return "quarrytone-record " QUARRYTONE_VERSION "\n"; }

@@ -8,22 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/command_line.h"
+#include "hosts/common/show_files.h"
 #include "machine/machine.h"
 #include "machine/time.h"
 
+// How long a run may last in machine time when --max-seconds is not given:
+// the show takes under five minutes, so a song that loops is cut well before
+// its outputs grow large.
+constexpr Time kDefaultRunLimit = 15 * 60 * kSecond;
+
 struct RecordOptions {
-  MachineConfig Machine;  // StopAt carries --max-seconds
+  MachineConfig Machine;    // StopAt carries --max-seconds, or the default limit
+  bool LimitGiven = false;  // --max-seconds was given
+  bool Overwrite = false;   // --overwrite: frame files from before are replaced
   std::optional<std::filesystem::path> Wav;
   std::optional<std::filesystem::path> Frames;
   std::optional<std::filesystem::path> Video;
   std::optional<std::filesystem::path> Trace;
   std::vector<Time> KeyPresses;  // --key-at, in the order given
+  ShowFiles Files;               // --module, --pictures
 };
 
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).
 constexpr uint16_t kKeyAtCode = 0x3920;
-
-enum class CommandLineAction { kRun, kHelp, kVersion, kBadUsage };
 
 struct CommandLine {
   CommandLineAction Action = CommandLineAction::kRun;
@@ -32,7 +40,8 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name. Machine settings are checked
-// with ValidateConfig, so a card base out of range is bad usage too.
+// with ValidateConfig, so a card base out of range is bad usage too, and so
+// are two outputs that name the same file.
 CommandLine ParseRecordOptions(std::span<const char* const> args);
 
 std::string RecordHelpText();

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "hosts/common/console_writer.h"
+#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
+#include "hosts/common/show_files.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/record/child_process.h"
-#include "hosts/record/exit_codes.h"
 #include "hosts/record/frame_writer.h"
 #include "hosts/record/record_options.h"
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
 #include "hosts/record/wav_writer.h"
+#include "machine/machine_core.h"
 
 namespace {
 
@@ -25,13 +28,16 @@ class RecordOutputs {
   std::string Open(const RecordOptions& options) {
     std::string error;
     if (options.Wav) error = Make(wav_)->Open(*options.Wav);
-    if (error.empty() && options.Frames) error = Make(frames_)->Open(*options.Frames);
+    if (error.empty() && options.Frames)
+      error = Make(frames_)->Open(*options.Frames, options.Overwrite);
     if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);
     if (error.empty() && options.Video) {
       error = Make(video_)->Open(*options.Video, options.Machine.CardPresent);
     }
     return error;
   }
+
+  bool Any() const { return wav_ || frames_ || trace_ || video_; }
 
   void AddTo(HookFanOut& hooks) {
     for (HostHooks* h :
@@ -40,12 +46,13 @@ class RecordOutputs {
     }
   }
 
-  // Finishes every output; returns the failures, one message each.
-  std::vector<std::string> Finish() {
+  // Finishes every output, moving it into place with `keep` and leaving the
+  // names as they were without; returns the failures, one message each.
+  std::vector<std::string> Finish(bool keep) {
     std::vector<std::string> failures;
-    auto finish = [&failures](auto& writer) {
+    auto finish = [&failures, keep](auto& writer) {
       if (!writer) return;
-      if (std::string error = writer->Finish(); !error.empty()) failures.push_back(error);
+      if (std::string error = writer->Finish(keep); !error.empty()) failures.push_back(error);
     };
     finish(wav_);
     finish(frames_);
@@ -71,20 +78,49 @@ void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
 }
 
-// Runs the program with the outputs open; returns the exit status.
+struct RunEnd {
+  int Status;             // the program's, 124 at the limit, 130 or 143 for a signal
+  bool Failed;            // the program ended with a failure of its own
+  std::string Explained;  // the host's line on that failure
+};
+
+RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program& program) {
+  Machine machine(options.Machine, &hooks);
+  for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
+  try {
+    const RunResult result = machine.Run(program);
+    if (result.Stopped || result.ExitCode == 0) return {result.ExitCode, false, {}};
+    return {result.ExitCode, true,
+            ExplainFailedRun(result.ExitCode, machine.Core().Files(), options.Machine)};
+  } catch (const RunInterrupted& stop) {
+    return {exit_codes::ForSignal(stop.Signal), false, {}};
+  }
+}
+
+// Runs the program with the outputs open; returns the exit status. What was
+// recorded is kept when the run ends well, at the limit or on a signal; a
+// run the program ends with a failure (a missing file, say) keeps nothing.
 int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& program,
            std::FILE* out, std::FILE* err) {
+  StopSignals signals;
   ConsoleWriter console(out);
+  InterruptOnSignal interrupt;
   HookFanOut hooks;
   hooks.Add(&console);
   outputs.AddTo(hooks);
-  Machine machine(options.Machine, &hooks);
-  for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
-  RunResult result = machine.Run(program);
-  std::vector<std::string> failures = outputs.Finish();
+  hooks.Add(&interrupt);
+  const RunEnd end = RunMachine(options, hooks, program);
+  std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
+  if (!end.Explained.empty()) Report(err, end.Explained);
   for (const std::string& failure : failures) Report(err, failure);
-  return failures.empty() ? result.ExitCode : exit_codes::kWriteFailed;
+  if (end.Status == exit_codes::kStopped && !options.LimitGiven) {
+    Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
+                    " seconds of machine time, the default limit (the song may never end); "
+                    "--max-seconds sets another");
+  }
+  if (end.Failed && outputs.Any()) Report(err, "the show failed, so no output was written");
+  return failures.empty() ? end.Status : exit_codes::kWriteFailed;
 }
 
 }  // namespace
@@ -104,6 +140,14 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
       return exit_codes::kUsage;
     case CommandLineAction::kRun:
       break;
+  }
+  if (line.Options.Frames) {
+    if (std::string problem =
+            FrameWriter::CheckFolder(*line.Options.Frames, line.Options.Overwrite);
+        !problem.empty()) {
+      Report(err, problem);
+      return exit_codes::kUsage;
+    }
   }
   if (line.Options.Video && !FindOnPath("ffmpeg")) {
     Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");

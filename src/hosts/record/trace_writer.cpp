@@ -72,9 +72,13 @@ void TraceWriter::Trace(const PortAccess& access) {
   used_ = static_cast<size_t>(PutLine(buffer_.data() + used_, access) - buffer_.data());
 }
 
-std::string TraceWriter::Finish() {
+std::string TraceWriter::Finish(bool keep) {
+  if (!keep) {
+    file_.Discard();
+    return {};
+  }
   Flush();
-  return file_.Close();
+  return file_.Commit();
 }
 
 void TraceWriter::Flush() {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/record/output_file.h"
+#include "hosts/common/output_file.h"
 #include "machine/host_hooks.h"
 
 // One trace line without its line end: machine time in microseconds with
@@ -18,8 +18,9 @@ class TraceWriter : public HostHooks {
   bool WantsFrames() const override { return false; }
   std::string Open(const std::filesystem::path& path) { return file_.Create(path); }
   void Trace(const PortAccess& access) override;
-  // Writes what is buffered and closes; returns the first failure or empty.
-  std::string Finish();
+  // With `keep`, writes what is buffered and moves the file into place; else
+  // leaves the name as it was. Returns the first failure or empty.
+  std::string Finish(bool keep);
 
  private:
   void Flush();

@@ -20,7 +20,7 @@ constexpr const char* kSampleFormat = kLittleEndian ? "s16le" : "s16be";
 
 }  // namespace
 
-VideoWriter::~VideoWriter() { Finish(); }
+VideoWriter::~VideoWriter() { Finish(false); }
 
 std::vector<std::string> VideoWriter::EncoderArguments(const std::filesystem::path& file,
                                                        bool with_sound) {
@@ -47,11 +47,13 @@ std::vector<std::string> VideoWriter::EncoderArguments(const std::filesystem::pa
 }
 
 std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound) {
-  file_ = file;
+  if (std::string error = output_.Create(file); !error.empty()) return error;
   // A write to ffmpeg after it has failed must report, not kill the recorder.
   signal(SIGPIPE, SIG_IGN);
-  if (std::string error = encoder_.Start(EncoderArguments(file, with_sound), with_sound ? 2 : 1);
+  if (std::string error =
+          encoder_.Start(EncoderArguments(output_.WrittenPath(), with_sound), with_sound ? 2 : 1);
       !error.empty()) {
+    output_.Discard();
     return error;
   }
   video_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kVideoPipe), kFramesAhead);
@@ -82,7 +84,7 @@ void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_
   sound_->Send(std::move(bytes));
 }
 
-std::string VideoWriter::Finish() {
+std::string VideoWriter::Finish(bool keep) {
   if (!video_) return error_;
   const bool video_sent = video_->Close();
   encoder_.ClosePipe(kVideoPipe);
@@ -91,11 +93,17 @@ std::string VideoWriter::Finish() {
   const int status = encoder_.Wait();
   video_.reset();
   sound_.reset();
+  const std::string name = output_.Path().string();
   if (status != 0) {
-    error_ = "ffmpeg failed writing " + file_.string() +
+    error_ = "ffmpeg failed writing " + name +
              (status < 0 ? " (it was killed)" : " (exit status " + std::to_string(status) + ")");
   } else if (!video_sent || !sound_sent) {
-    error_ = "ffmpeg stopped reading before the end of " + file_.string();
+    error_ = "ffmpeg stopped reading before the end of " + name;
+  }
+  if (keep && error_.empty()) {
+    error_ = output_.Commit();
+  } else {
+    output_.Discard();
   }
   return error_;
 }

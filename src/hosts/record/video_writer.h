@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/output_file.h"
 #include "hosts/common/rate_converter.h"
 #include "hosts/record/child_process.h"
 #include "hosts/record/pipe_feeder.h"
@@ -30,13 +31,15 @@ class VideoWriter : public HostHooks {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // Starts ffmpeg writing `file`; without sound when `with_sound` is false (a
-  // machine without the card). Returns empty or a one-line message.
+  // Starts ffmpeg writing `file` (into a side file beside it, moved into
+  // place by Finish); without sound when `with_sound` is false (a machine
+  // without the card). Returns empty or a one-line message.
   std::string Open(const std::filesystem::path& file, bool with_sound);
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
-  // Ends both streams and waits for ffmpeg; returns the first failure or empty.
-  std::string Finish();
+  // Ends both streams and waits for ffmpeg; with `keep` moves the video into
+  // place, else leaves the name as it was. Returns the first failure or empty.
+  std::string Finish(bool keep);
 
   // The ffmpeg command line for `file`.
   static std::vector<std::string> EncoderArguments(const std::filesystem::path& file,
@@ -46,7 +49,7 @@ class VideoWriter : public HostHooks {
   void Draw(const VgaFrame& frame);
   void SendCanvas(uint64_t times);
 
-  std::filesystem::path file_;
+  OutputFile output_;
   ChildProcess encoder_;
   std::unique_ptr<PipeFeeder> video_;
   std::unique_ptr<PipeFeeder> sound_;

@@ -1,13 +1,10 @@
 #include "hosts/record/wav_writer.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
@@ -19,19 +16,13 @@ bool AllZero(const int16_t* samples, size_t count) {
 
 WavWriter::~WavWriter() {
   if (sound_ != nullptr) sf_close(sound_);
-  if (fd_ >= 0) close(fd_);
 }
 
 int WavWriter::HeaderRate(double frames_per_second) {
   return static_cast<int>(std::lround(frames_per_second));
 }
 
-std::string WavWriter::Open(const std::filesystem::path& path) {
-  path_ = path;
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
-  return {};
-}
+std::string WavWriter::Open(const std::filesystem::path& path) { return file_.Create(path); }
 
 void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
   if (frames == 0 || !(frames_per_second > 0) || !error_.empty()) return;
@@ -49,13 +40,31 @@ void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_se
   WriteFrames(converted_.data(), converted_.size() / 2);
 }
 
-std::string WavWriter::Finish() {
-  if (sound_ == nullptr && fd_ >= 0 && error_.empty()) Start(last_rate_);
+std::string WavWriter::Finish(bool keep) {
+  if (!keep) {
+    if (sound_ != nullptr) sf_close(sound_);
+    sound_ = nullptr;
+    file_.Discard();
+    return {};
+  }
+  if (sound_ == nullptr && file_.Descriptor() >= 0 && error_.empty()) Start(last_rate_);
   if (sound_ != nullptr) {
     if (sf_close(sound_) != 0 && error_.empty()) Fail("cannot finish");
     sound_ = nullptr;
   }
-  return error_;
+  if (!error_.empty()) {
+    file_.Discard();
+    return error_;
+  }
+  if (std::string error = file_.Commit(); !error.empty()) return error;
+  if (full_) {
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "%s holds the first %.0f seconds only: a WAV file cannot hold more than 4 GiB",
+                  file_.Path().c_str(), static_cast<double>(most_frames_) / last_rate_);
+    return note;
+  }
+  return {};
 }
 
 void WavWriter::Start(double rate) {
@@ -63,8 +72,7 @@ void WavWriter::Start(double rate) {
   info.samplerate = HeaderRate(rate);
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  sound_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_TRUE);
-  fd_ = -1;  // libsndfile closes it from here on, even when the open fails
+  sound_ = sf_open_fd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (sound_ == nullptr) {
     Fail("cannot write");
     return;
@@ -74,15 +82,20 @@ void WavWriter::Start(double rate) {
 }
 
 void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
-  if (!error_.empty() || frames == 0) return;
+  if (!error_.empty() || full_ || frames == 0) return;
+  if (frames >= most_frames_ - frames_written_) {
+    frames = static_cast<size_t>(most_frames_ - frames_written_);
+    full_ = true;
+  }
   auto count = static_cast<sf_count_t>(frames);
   if (sf_writef_short(sound_, stereo, count) != count) Fail("cannot write");
+  frames_written_ += frames;
 }
 
 void WavWriter::WriteSilence(uint64_t frames) {
   static constexpr size_t kChunk = 4096;
   const std::vector<int16_t> zeros(kChunk * 2, 0);
-  while (frames > 0 && error_.empty()) {
+  while (frames > 0 && error_.empty() && !full_) {
     size_t now = static_cast<size_t>(std::min<uint64_t>(frames, kChunk));
     WriteFrames(zeros.data(), now);
     frames -= now;
@@ -91,5 +104,5 @@ void WavWriter::WriteSilence(uint64_t frames) {
 
 void WavWriter::Fail(const std::string& what) {
   const char* reason = sound_ != nullptr ? sf_strerror(sound_) : sf_strerror(nullptr);
-  error_ = what + " " + path_.string() + ": " + reason;
+  error_ = what + " " + file_.Path().string() + ": " + reason;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/output_file.h"
 #include "hosts/common/rate_converter.h"
 #include "machine/host_hooks.h"
 
@@ -18,21 +19,31 @@ typedef struct sf_private_tag SNDFILE;
 // chunk at another rate is converted by duration. A run that stays silent is
 // written at the last rate seen (44,100 Hz, the card's power-on rate, when no
 // audio arrived at all).
+//
+// The file's header counts its bytes in 32 bits, so it holds a little under
+// 4 GiB of sound (6 h 45 min at 44,100 Hz): the writer stops there, keeps a
+// valid file of what fits and says so in Finish.
 class WavWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
-  WavWriter() = default;
+  // The most stereo 16-bit frames a WAV file's header can count.
+  static constexpr uint64_t kMostFrames = (0xFFFFFFFFull - 64) / 4;
+
+  explicit WavWriter(uint64_t most_frames = kMostFrames) : most_frames_(most_frames) {}
   ~WavWriter() override;
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Creates the file at once so that a path that cannot be written fails
-  // before the run; returns an empty string or a one-line message.
+  // Creates the file (beside its name) at once so that a path that cannot be
+  // written fails before the run; returns an empty string or a one-line
+  // message.
   std::string Open(const std::filesystem::path& path);
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
-  // Writes the header and the rest; returns the first failure or empty.
-  std::string Finish();
+  // With `keep`, writes the header and the rest and moves the file into
+  // place; else leaves the name as it was. Returns the first failure or
+  // empty.
+  std::string Finish(bool keep);
 
   // The rate in the file's header: the card's rate rounded to whole hertz.
   static int HeaderRate(double frames_per_second);
@@ -43,9 +54,11 @@ class WavWriter : public HostHooks {
   void WriteSilence(uint64_t frames);
   void Fail(const std::string& what);
 
-  std::filesystem::path path_;
-  int fd_ = -1;  // the created file until libsndfile takes it
+  OutputFile file_;
   SNDFILE* sound_ = nullptr;
+  uint64_t most_frames_;
+  uint64_t frames_written_ = 0;
+  bool full_ = false;  // reached most_frames_
   RateConverter converter_{0};
   double last_rate_ = 44100;
   double silent_seconds_ = 0;  // heard before the file's rate was known

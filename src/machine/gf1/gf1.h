@@ -1,5 +1,5 @@
 // The GF1 wavetable sound card as a device on the I/O bus.
-// Behaviour follows HARDWARE.md, "The GF1 sound card".
+// Behaviour follows docs/hardware.md, "The GF1 sound card".
 #pragma once
 
 #include <cstdint>

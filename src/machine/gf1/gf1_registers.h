@@ -1,4 +1,4 @@
-// Ports, register numbers and register bits of the GF1, as HARDWARE.md
+// Ports, register numbers and register bits of the GF1, as docs/hardware.md
 // ("The GF1 sound card") documents them. Private to the card's emulation.
 #pragma once
 

@@ -1,5 +1,5 @@
 // One of the GF1's 32 voices: its registers, the wave it steps through and
-// its volume ramp (HARDWARE.md, "The GF1 sound card": voice addresses,
+// its volume ramp (docs/hardware.md, "The GF1 sound card": voice addresses,
 // frequency control, voice control, volume ramps, pan).
 #pragma once
 

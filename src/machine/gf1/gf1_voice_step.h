@@ -1,6 +1,6 @@
 // The voice's motion per frame: the wave position and the volume ramp, with
-// the chip's strict boundary tests (HARDWARE.md: "Each frame, for each running
-// voice" and "Volume ramps"). Inline, because the mixer runs them per frame.
+// the chip's strict boundary tests (docs/hardware.md: "Each frame, for each
+// running voice" and "Volume ramps"). Inline, because the mixer runs them per frame.
 #pragma once
 
 #include "machine/gf1/gf1_voice.h"

@@ -1,4 +1,4 @@
-// The colours the video BIOS loads on a mode set (reference/pc.md 1.4).
+// The colours the video BIOS loads on a mode set (docs/hardware.md, "The VGA").
 #pragma once
 
 #include <array>

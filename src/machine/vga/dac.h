@@ -1,6 +1,6 @@
 // The VGA's colour look-up table: 256 entries of 6-bit red, green, blue,
-// loaded and read through ports 3C7h, 3C8h and 3C9h. HARDWARE.md, "The VGA";
-// reference/pc.md 1.5.
+// loaded and read through ports 3C7h, 3C8h and 3C9h. docs/hardware.md, "The
+// VGA".
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
 // The VGA's frame clock: lines and frames timed from the dot clock, with
 // exact integer arithmetic so due times never drift. Timing facts are in
-// HARDWARE.md, "The VGA".
+// docs/hardware.md, "The VGA".
 #pragma once
 
 #include <cstdint>

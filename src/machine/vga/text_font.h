@@ -1,5 +1,6 @@
 // The 8x16 code page 437 font the text screen is drawn with, read from a
-// PSF1 file (gzip-compressed or plain) at run time. HARDWARE.md, "The VGA".
+// PSF1 file (gzip-compressed or plain) at run time. docs/hardware.md, "The
+// VGA".
 #pragma once
 
 #include <array>

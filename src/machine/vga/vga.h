@@ -1,5 +1,5 @@
 // The VGA: modes 03h and 13h, the 64 KiB frame buffer, the DAC, the retrace
-// status bit and the 70 Hz frame clock. Behaviour follows HARDWARE.md,
+// status bit and the 70 Hz frame clock. Behaviour follows docs/hardware.md,
 // "The VGA".
 #pragma once
 
@@ -13,7 +13,7 @@
 
 class Vga : public IoDevice {
  public:
-  // Ports (HARDWARE.md, "The VGA"; reference/pc.md 1.2 and 1.5).
+  // Ports (docs/hardware.md, "The VGA").
   static constexpr uint16_t kPortPixelMask = 0x3C6;
   static constexpr uint16_t kPortDacReadIndex = 0x3C7;  // read: the DAC's state
   static constexpr uint16_t kPortDacWriteIndex = 0x3C8;

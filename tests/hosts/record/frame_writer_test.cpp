@@ -78,7 +78,7 @@ TEST(FrameWriter, WritesOnlyFramesThatDifferFromTheOneBefore) {
     writer.Frame(FrameOf(7, true, 320, 200, second));
     writer.Frame(FrameOf(8, false, 320, 200, second));
     writer.Frame(FrameOf(9, true, 320, 200, first));  // back to an earlier picture
-    ASSERT_EQ(writer.Finish(), "");
+    ASSERT_EQ(writer.Finish(true), "");
   }
   EXPECT_EQ(FilesIn(out), (std::set<std::string>{"00000003.png", "00000005.png", "00000007.png",
                                                  "00000009.png"}));
@@ -101,7 +101,8 @@ TEST(FrameWriter, MoreThan256ColoursBecomeRgb) {
     FrameWriter writer;
     ASSERT_EQ(writer.Open(folder.Path()), "");
     writer.Frame(FrameOf(0, true, 320, 200, pixels));
-  }  // the destructor finishes the queue
+    ASSERT_EQ(writer.Finish(true), "");
+  }
   PngContents png = ReadPng(folder.Path() / "00000000.png");
   EXPECT_FALSE(png.Indexed);
   EXPECT_EQ(png.Pixels, pixels);
@@ -114,7 +115,7 @@ TEST(FrameWriter, KeepsUpWithALongRunOfChangingFrames) {
   std::vector<std::vector<uint32_t>> pictures;
   for (uint32_t i = 0; i < 100; ++i) pictures.push_back(Picture(320, 200, 200, i));
   for (uint32_t i = 0; i < 100; ++i) writer.Frame(FrameOf(i, true, 320, 200, pictures[i]));
-  ASSERT_EQ(writer.Finish(), "");
+  ASSERT_EQ(writer.Finish(true), "");
   EXPECT_EQ(FilesIn(folder.Path()).size(), 100u);
   EXPECT_EQ(ReadPng(folder.Path() / "00000042.png").Pixels, pictures[42]);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/record/number_parse.h"
+#include "hosts/common/number_parse.h"
 #include "hosts/record/record_test_support.h"
 
 namespace {
@@ -24,7 +24,8 @@ TEST(RecordOptions, DefaultsAreTheMachineDefaults) {
   EXPECT_EQ(o.Machine.CardBase, 0x240);
   EXPECT_EQ(o.Machine.CardMemoryKib, 1024u);
   EXPECT_EQ(o.Machine.HeapBytes, 600000u);
-  EXPECT_EQ(o.Machine.StopAt, kNever);
+  EXPECT_EQ(o.Machine.StopAt, kDefaultRunLimit);
+  EXPECT_FALSE(o.LimitGiven || o.Overwrite);
   EXPECT_EQ(o.Machine.Directory, ".");
   EXPECT_FALSE(o.Wav || o.Frames || o.Video || o.Trace);
   EXPECT_TRUE(o.KeyPresses.empty());
@@ -101,20 +102,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--no-card=1"}, "--no-card takes no value"},
         BadLine{{"--max-seconds", "-1"},
                 "--max-seconds: '-1' is not a number of seconds (such as 12 or 2.5)"},
-        BadLine{{"--key-at", "1e3"},
-                "--key-at: '1e3' is not a number of seconds (such as 12 or 2.5)"},
+        BadLine{{"--key-at", "1e3x"},
+                "--key-at: '1e3x' is not a number of seconds (such as 12 or 2.5)"},
+        BadLine{{"--max-seconds", "1e308"},
+                "--max-seconds: '1e308' is too large (at most 8640000, 100 days)"},
+        BadLine{{"--max-seconds", "8640000.5"},
+                "--max-seconds: '8640000.5' is too large (at most 8640000, 100 days)"},
+        BadLine{{"--key-at", "1e-13"},
+                "--key-at: '1e-13' is finer than the clock (a picosecond, 12 decimals)"},
         BadLine{{"--card-base", "24g"},
                 "--card-base: '24g' is not a port number in hex from 210 to 280"},
         // Too big for a port: refused before it could wrap to a valid base.
-        BadLine{{"--card-base", "10240"},
-                "--card-base: '10240' is not a port number in hex from 210 to 280"},
+        BadLine{{"--card-base", "10240"}, "--card-base: '10240' is too large (at most 280)"},
         BadLine{{"--card-base", "300"},
                 "card base 300h is not one of 210h to 280h in steps of 10h"},
         BadLine{{"--card-base", "245"},
                 "card base 245h is not one of 210h to 280h in steps of 10h"},
         BadLine{{"--card-memory", "300"}, "card memory 300 KiB is not 256, 512, 768 or 1024 KiB"},
         BadLine{{"--card-memory", "4294967296"},
-                "--card-memory: '4294967296' is not a size in KiB (256, 512, 768 or 1024)"},
+                "--card-memory: '4294967296' is too large (at most 4294967295)"},
         BadLine{{"--heap", "700000"}, "heap 700000 bytes is more than 655360 bytes"},
         BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"}));
 
@@ -129,7 +135,14 @@ TEST(ParseSeconds, ExactToThePicosecond) {
       {"2.5", 2500 * kMillisecond},
       {"0.000000000001", 1},
       {"0.0000000000001", std::nullopt},  // finer than the clock
-      {"8640000", 8640000 * kSecond},     // 100 days
+      {"1e3", 1000 * kSecond},
+      {"2.5E-3", 2500 * kMicrosecond},
+      {"1e-12", 1},
+      {"0.10e1", kSecond},
+      {"1e+0", kSecond},
+      {"1e308", std::nullopt},
+      {"1e", std::nullopt},
+      {"8640000", 8640000 * kSecond},  // 100 days
       {"8640001", std::nullopt},
       {"99999999999999999999999", std::nullopt},
       {"1.", std::nullopt},
@@ -138,7 +151,12 @@ TEST(ParseSeconds, ExactToThePicosecond) {
       {" 1", std::nullopt},
       {"+1", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseSeconds(c.Text), c.Expected) << c.Text;
+  for (const Case& c : cases) {
+    Time value = -1;
+    const NumberFault fault = ParseSeconds(c.Text, value);
+    EXPECT_EQ(fault == NumberFault::kNone ? std::optional<Time>(value) : std::nullopt, c.Expected)
+        << c.Text;
+  }
 }
 
 }  // namespace

@@ -24,12 +24,12 @@ void MarkTheKey() {
   while (!KeyWaiting()) {
   }
   PortWrite8(kMarkPort, 0x4B);
-  ProcessExit(3);
+  ProcessExit(0);
 }
 
 void MarkAndExit() {
   PortWrite8(kMarkPort, 0x01);
-  ProcessExit(3);
+  ProcessExit(0);
 }
 
 void WaitHalfASecond() {
@@ -59,7 +59,7 @@ TEST(Recorder, KeyAtReachesTheKeyboardAtThatTime) {
   RecorderRun run =
       RunRecorder({"--key-at", "0.75", "--max-seconds", "2", "--trace", trace.string()},
                   Program{nullptr, MarkTheKey});
-  EXPECT_EQ(run.Status, 3);
+  EXPECT_EQ(run.Status, 0);
   std::istringstream lines(ReadFile(trace));
   std::string line;
   double at_us = -1;
@@ -71,19 +71,36 @@ TEST(Recorder, KeyAtReachesTheKeyboardAtThatTime) {
   EXPECT_LT(at_us, 750100.0);
 }
 
+void WaitHalfASecondAndEnd() {
+  DelayMilliseconds(500);
+  ProcessExit(0);
+}
+
+// A run the program ends with a failure (the system's missing file, say)
+// keeps nothing: the file already under the output's name stays as it was,
+// and no side file is left beside it.
 TEST(Recorder, ConsoleTextAndTheProgramsExitCode) {
   TempDirectory folder;
   const auto wav = folder.Path() / "out.wav";
+  folder.Write("out.wav", {'o', 'l', 'd'});
   RecorderRun run = RunRecorder({"--wav", wav.string()}, Program{nullptr, WaitHalfASecond});
   EXPECT_EQ(run.Status, 5);
   EXPECT_EQ(run.Out, "hi\nthere\n");
+  EXPECT_EQ(ReadFile(wav), "old");
+  EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"out.wav"});
+  EXPECT_EQ(run.Err, "quarrytone-record: the show failed, so no output was written\n");
+}
+
+TEST(Recorder, ASilentRunIsAWavAtThePowerOnRate) {
+  TempDirectory folder;
+  const auto wav = folder.Path() / "out.wav";
+  RecorderRun run = RunRecorder({"--wav", wav.string()}, Program{nullptr, WaitHalfASecondAndEnd});
+  EXPECT_EQ(run.Status, 0);
   WavContents sound = ReadWav(wav);
   EXPECT_EQ(sound.Info.samplerate, 44100);  // silent throughout: the power-on rate
   EXPECT_EQ(sound.Info.channels, 2);
   EXPECT_EQ(sound.Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  // Half a second and the console's few milliseconds.
-  EXPECT_GE(sound.Info.frames, 22050);
-  EXPECT_LT(sound.Info.frames, 22050 + 441);
+  EXPECT_EQ(sound.Info.frames, 22050);
 }
 
 TEST(Recorder, FramesOfARunAreTheChangedOnes) {

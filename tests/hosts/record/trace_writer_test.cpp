@@ -39,7 +39,7 @@ TEST(TraceWriter, WritesEveryAccessAsALine) {
     writer.Trace(access);
     expected << FormatTraceLine(access) << "\n";
   }
-  ASSERT_EQ(writer.Finish(), "");
+  ASSERT_EQ(writer.Finish(true), "");
   std::ifstream file(path);
   std::stringstream written;
   written << file.rdbuf();
@@ -58,7 +58,7 @@ TEST(TraceWriter, ReportsAWriteThatFails) {
   TraceWriter writer;
   ASSERT_EQ(writer.Open("/dev/full"), "");
   writer.Trace({0, PortAccessKind::kIn, 0x3DA, 0});
-  EXPECT_NE(writer.Finish().find("cannot write /dev/full"), std::string::npos);
+  EXPECT_NE(writer.Finish(true).find("cannot write /dev/full"), std::string::npos);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(VideoWriter, EveryFrameOfTheClockWithSoundAt4To3) {
                             graphics ? picture.data() : text.data()});
       writer.Audio(sound.data(), 588, 41160);
     }
-    ASSERT_EQ(writer.Finish(), "");
+    ASSERT_EQ(writer.Finish(true), "");
   }
   const std::string probe = Probe(file);
   EXPECT_NE(probe.find("codec_type=video|width=720|height=400|display_aspect_ratio=4:3|"
@@ -75,12 +75,13 @@ TEST(VideoWriter, AnEncoderThatFailsIsReported) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TempDirectory folder;
   VideoWriter writer;
-  // ffmpeg cannot write into a folder that is not there.
-  ASSERT_EQ(writer.Open(folder.Path() / "missing" / "show.mp4", false), "");
+  // ffmpeg knows no container by this name; what it left is removed.
+  ASSERT_EQ(writer.Open(folder.Path() / "show.nosuchformat", false), "");
   std::vector<uint32_t> text(720 * 400, 0);
   for (uint64_t n = 0; n < 50; ++n) writer.Frame(VgaFrame{n, 0, true, 720, 400, text.data()});
-  const std::string error = writer.Finish();
+  const std::string error = writer.Finish(true);
   EXPECT_NE(error.find("ffmpeg failed writing"), std::string::npos) << error;
+  EXPECT_TRUE(FilesIn(folder.Path()).empty());
 }
 
 TEST(VideoWriter, WithoutFfmpegTheRecorderStopsBeforeTheRun) {

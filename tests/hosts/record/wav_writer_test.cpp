@@ -31,7 +31,7 @@ TEST(WavWriter, TakesTheRateOfTheFirstSoundAndKeepsTheSilenceBeforeIt) {
   const std::vector<int16_t> sound = Ramp(1000, 100);
   writer.Audio(sound.data(), 1000, 41160);  // 15 voices
   writer.Audio(sound.data(), 1000, 41160);
-  ASSERT_EQ(writer.Finish(), "");
+  ASSERT_EQ(writer.Finish(true), "");
 
   WavContents wav = ReadWav(path);
   EXPECT_EQ(wav.Info.samplerate, 41160);
@@ -53,7 +53,7 @@ TEST(WavWriter, ConvertsALaterRateByDuration) {
   const std::vector<int16_t> sound(2 * 44100, 1000);
   writer.Audio(sound.data(), 44100, 44100);  // one second
   writer.Audio(sound.data(), 22050, 22050);  // one more second at half the rate
-  ASSERT_EQ(writer.Finish(), "");
+  ASSERT_EQ(writer.Finish(true), "");
   WavContents wav = ReadWav(path);
   EXPECT_EQ(wav.Info.samplerate, 44100);
   EXPECT_NEAR(static_cast<double>(wav.Samples.size()) / 2, 88200, 1);
@@ -72,7 +72,7 @@ TEST(WavWriter, SilentOrEmptyRunsStillMakeAValidFile) {
   {
     WavWriter writer;  // no audio at all: a machine without the card
     ASSERT_EQ(writer.Open(folder.Path() / "none.wav"), "");
-    ASSERT_EQ(writer.Finish(), "");
+    ASSERT_EQ(writer.Finish(true), "");
   }
   WavContents none = ReadWav(folder.Path() / "none.wav");
   EXPECT_EQ(none.Info.samplerate, 44100);
@@ -83,7 +83,7 @@ TEST(WavWriter, SilentOrEmptyRunsStillMakeAValidFile) {
     const std::vector<int16_t> silence(2 * 3000, 0);
     writer.Audio(silence.data(), 3000, 44100);
     writer.Audio(silence.data(), 3000, 617400.0 / 16);
-    ASSERT_EQ(writer.Finish(), "");
+    ASSERT_EQ(writer.Finish(true), "");
   }
   WavContents silent = ReadWav(folder.Path() / "silent.wav");
   EXPECT_EQ(silent.Info.samplerate, 38588);
@@ -104,7 +104,7 @@ TEST(WavWriter, ReportsAFailedWrite) {
   ASSERT_EQ(writer.Open("/dev/full"), "");
   const std::vector<int16_t> sound = Ramp(20000, 1);
   writer.Audio(sound.data(), 20000, 44100);
-  EXPECT_NE(writer.Finish(), "");
+  EXPECT_NE(writer.Finish(true), "");
 }
 
 TEST(RateConverter, InterpolatesBetweenRatesAndKeepsTimeAcrossChunks) {

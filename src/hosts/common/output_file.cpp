@@ -1,0 +1,111 @@
+#include "hosts/common/output_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+mode_t CreationMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { Discard(); }
+
+std::filesystem::path OutputFile::SideTemplate(const std::filesystem::path& path) {
+  const std::filesystem::path name = path.filename();
+  std::string side = "." + name.stem().string() + ".part-XXXXXX" + name.extension().string();
+  return path.parent_path() / side;
+}
+
+std::string OutputFile::Create(const std::filesystem::path& path) {
+  path_ = path;
+  error_.clear();
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode))
+    return "cannot create " + path.string() + ": it is a folder";
+  if (path.filename().empty()) return "cannot create " + path.string() + ": no file name";
+  in_place_ = exists && !S_ISREG(existing.st_mode);
+  if (in_place_) {
+    written_ = path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } else {
+    std::string name = SideTemplate(path).string();
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    fd_ = ::mkostemps(buffer.data(), static_cast<int>(path.extension().string().size()), O_CLOEXEC);
+    if (fd_ >= 0) {
+      written_ = buffer.data();
+      ::fchmod(fd_, exists ? (existing.st_mode & 07777) : CreationMode());
+    }
+  }
+  if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  return {};
+}
+
+void OutputFile::Write(const void* bytes, size_t count) {
+  const auto* next = static_cast<const char*>(bytes);
+  while (count > 0 && fd_ >= 0 && error_.empty()) {
+    const ssize_t n = ::write(fd_, next, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      FailWithErrno("cannot write");
+      return;
+    }
+    next += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+void OutputFile::Fail(const std::string& what, const std::string& reason) {
+  if (error_.empty()) error_ = what + " " + path_.string() + ": " + reason;
+}
+
+void OutputFile::FailWithErrno(const char* what) { Fail(what, std::strerror(errno)); }
+
+void OutputFile::Close() {
+  if (fd_ < 0) return;
+  // A device cannot be synced (EINVAL) and needs it no more than a pipe does.
+  if (error_.empty() && !in_place_ && ::fsync(fd_) != 0) FailWithErrno("cannot write");
+  if (::close(fd_) != 0 && error_.empty() && errno != EINTR) FailWithErrno("cannot write");
+  fd_ = -1;
+}
+
+std::string OutputFile::Commit() {
+  Close();
+  if (!in_place_ && !written_.empty()) {
+    if (error_.empty() && ::rename(written_.c_str(), path_.c_str()) != 0)
+      FailWithErrno("cannot move into place");
+    if (!error_.empty()) ::unlink(written_.c_str());
+    written_.clear();
+  }
+  return error_;
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!in_place_ && !written_.empty()) ::unlink(written_.c_str());
+  written_.clear();
+}
+
+std::string WriteWholeFile(const std::filesystem::path& path, const void* bytes, size_t count) {
+  OutputFile file;
+  if (std::string error = file.Create(path); !error.empty()) return error;
+  file.Write(bytes, count);
+  return file.Commit();
+}

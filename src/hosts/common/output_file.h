@@ -1,0 +1,56 @@
+// An output file that never leaves a part of itself under its name.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+// Written into a hidden side file beside the final name (".NAME.part-XXXXXX"
+// plus the name's extension, in the same folder) and renamed over the final
+// name by Commit, once complete: the name shows the old file or the whole new
+// one, never a part. Until then a file already there stays as it was;
+// discarding removes the side file. A device or a pipe named as the output
+// (/dev/null, say) is written in place, since there is nothing to keep.
+// Every write is checked; the first failure is kept, naming the file.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // discards unless committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the side file; returns an empty string or a one-line message.
+  std::string Create(const std::filesystem::path& path);
+  void Write(const void* bytes, size_t count);
+  // Records a failure of something writing through Descriptor().
+  void Fail(const std::string& what, const std::string& reason);
+  // Flushes, closes and renames into place; returns the first failure since
+  // Create, or empty. After a failure the side file is removed.
+  std::string Commit();
+  // Removes the side file and leaves the final name untouched.
+  void Discard();
+
+  // The open file, for a library that writes by itself; stays ours to close.
+  int Descriptor() const { return fd_; }
+  const std::filesystem::path& Path() const { return path_; }
+  // Where the bytes go until Commit: the side file, or the name itself.
+  const std::filesystem::path& WrittenPath() const { return written_; }
+  const std::string& Error() const { return error_; }
+
+  // The side-file name for `path` (without the random part filled in).
+  static std::filesystem::path SideTemplate(const std::filesystem::path& path);
+
+ private:
+  void FailWithErrno(const char* what);
+  void Close();
+
+  int fd_ = -1;
+  bool in_place_ = false;
+  std::filesystem::path path_;
+  std::filesystem::path written_;
+  std::string error_;
+};
+
+// Writes `bytes` as the whole of `path` through an OutputFile; returns empty
+// or a one-line message.
+std::string WriteWholeFile(const std::filesystem::path& path, const void* bytes, size_t count);

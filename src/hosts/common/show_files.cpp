@@ -1,0 +1,117 @@
+#include "hosts/common/show_files.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The system's exit codes for a module it read but could not take
+// (src/module/load_module.cpp, src/driver/failure.cpp).
+constexpr int kMissingFileOrCard = 2;
+constexpr int kInvalidFormat = 3;
+constexpr int kNoPatternMemory = 5;
+constexpr int kNoSampleMemory = 6;
+constexpr int kTooManyChannels = 7;
+
+// S3M header facts for the explanation (the same as the module reader's).
+constexpr size_t kSignatureAt = 0x2C;
+constexpr size_t kChannelSettingsAt = 0x40;
+constexpr size_t kChannelSettings = 32;
+constexpr uint8_t kChannelInUseBelow = 16;
+constexpr int kMostChannels = 16;
+
+bool SameIgnoringCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+std::string Role(const std::string& name) {
+  if (SameIgnoringCase(name, kModuleFileName)) return "module";
+  if (SameIgnoringCase(name, kPictureFileName)) return "picture file";
+  return "file";
+}
+
+std::string Shown(const fs::path& path) {
+  std::error_code error;
+  fs::path shown = fs::absolute(path, error).lexically_normal();
+  if (error) shown = path;
+  if (shown.has_parent_path() && shown.filename().empty()) shown = shown.parent_path();
+  return shown.string();
+}
+
+std::string Lead(const std::string& name, const fs::path& path) {
+  return Role(name) + " " + Shown(path);
+}
+
+std::string Reason(const FileProblem& problem) {
+  using Kind = FileProblem::Kind;
+  switch (problem.What) {
+    case Kind::kNotFound:
+      return "not found (looked for in " + Shown(problem.Folder) + ")";
+    case Kind::kNotAFile: {
+      std::error_code error;
+      return fs::is_directory(problem.Path, error) ? "is a folder, not a file"
+                                                   : "is not a file (a device or a pipe)";
+    }
+    case Kind::kCannotOpen:
+    case Kind::kReadFailed:
+      return std::string("cannot be read: ") + std::strerror(problem.HostError);
+    case Kind::kEndedEarly:
+      return "ends at byte " + std::to_string(problem.Size) + " where " +
+             std::to_string(problem.Position + problem.Wanted) + " bytes were needed";
+  }
+  return {};
+}
+
+// What is wrong in a module the system read but refused.
+std::string ModuleFault(int exit_code, const fs::path& path) {
+  std::array<uint8_t, kChannelSettingsAt + kChannelSettings> header{};
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(header.data()), header.size());
+  switch (exit_code) {
+    case kInvalidFormat:
+      return "not an S3M module (no \"SCRM\" at byte " + std::to_string(kSignatureAt) + ")";
+    case kTooManyChannels: {
+      int channels = 0;
+      for (size_t i = 0; i < kChannelSettings; ++i)
+        channels += header[kChannelSettingsAt + i] < kChannelInUseBelow ? 1 : 0;
+      return "too many channels: " + std::to_string(channels) + " in use, the player takes " +
+             std::to_string(kMostChannels);
+    }
+    case kNoPatternMemory:
+    case kNoSampleMemory:
+      return "too large for the memory the show has (--heap)";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::vector<FileStandIn> StandInsFor(const ShowFiles& files) {
+  std::vector<FileStandIn> stand_ins;
+  if (files.Module) stand_ins.push_back({kModuleFileName, *files.Module});
+  if (files.Pictures) stand_ins.push_back({kPictureFileName, *files.Pictures});
+  return stand_ins;
+}
+
+std::string ExplainFailedRun(int exit_code, const DosFiles& files, const MachineConfig& config) {
+  if (exit_code == 0) return {};
+  if (const auto& problem = files.LastProblem())
+    return Lead(problem->Name, problem->Path) + ": " + Reason(*problem);
+  for (const OpenedFile& opened : files.Opened()) {
+    if (!SameIgnoringCase(opened.Name, kModuleFileName)) continue;
+    if (std::string fault = ModuleFault(exit_code, opened.Path); !fault.empty())
+      return Lead(opened.Name, opened.Path) + ": " + fault;
+  }
+  if (exit_code == kMissingFileOrCard) {
+    if (!config.CardPresent)
+      return "no sound card: the machine was started without one (--no-card)";
+    char line[96];
+    std::snprintf(line, sizeof line, "no sound card answered at port %Xh", config.CardBase);
+    return line;
+  }
+  return {};
+}
