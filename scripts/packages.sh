@@ -3,8 +3,9 @@
 QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libpng-dev libsndfile1-dev libfreetype-dev zlib1g-dev
   console-data fonts-dejavu-core"
-# Used where present: video output, the speed comparison, the windowed test.
-QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev"
+# Used where present: video output, the speed comparison, the windowed test,
+# the DOS build's checks.
+QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox"
 
 quarrytone_missing_packages() {
   local missing=""

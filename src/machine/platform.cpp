@@ -45,14 +45,13 @@ uint8_t BlockRead(MemoryBlock block, uint32_t offset) {
   return offset < block.Size ? block.Base[offset] : 0;
 }
 
-uint16_t BlockReadWord(MemoryBlock block, uint32_t offset) {
-  const uint32_t high = offset + 1;  // wraps past the end of the range: reads 0
-  return static_cast<uint16_t>(BlockRead(block, offset) |
-                               (high > offset ? BlockRead(block, high) << 8 : 0));
-}
-
 void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value) {
   if (offset < block.Size) block.Base[offset] = value;
+}
+
+void BlockFill(MemoryBlock block, uint32_t offset, uint32_t count, uint8_t value) {
+  if (offset >= block.Size) return;
+  std::fill_n(block.Base + offset, std::min(count, block.Size - offset), value);
 }
 
 // ---- Ports -----------------------------------------------------------------

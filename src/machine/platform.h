@@ -12,19 +12,32 @@
 
 #include <cstdint>
 
+// MemoryBlock and InterruptHandler are each platform's own: the emulated PC's
+// here, the real PC's in src/dos. The system only passes them on and reads a
+// block's Size.
+#if defined(QUARRYTONE_DOS)
+#include "dos/platform_types.h"
+#else
+#include "machine/platform_types.h"
+#endif
+
 // ---- Big buffers ----------------------------------------------------------
 // A block is a bounded view of memory. Reads outside it return 0 and writes
 // outside it are ignored, so a malformed file can never carry the system past
-// the end of a buffer.
-struct MemoryBlock {
-  uint8_t* Base;
-  uint32_t Size;
-};
-
+// the end of a buffer. Static storage behind a block is named ...Storage and
+// is touched only through its block: on DOS it lies outside the data segment.
 MemoryBlock MakeBlock(uint8_t* base, uint32_t size);
 uint8_t BlockRead(MemoryBlock block, uint32_t offset);
-uint16_t BlockReadWord(MemoryBlock block, uint32_t offset);  // little-endian
 void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value);
+// Sets count bytes from offset; the part past the block's end is dropped.
+void BlockFill(MemoryBlock block, uint32_t offset, uint32_t count, uint8_t value);
+
+// Little-endian; a byte outside the block reads 0, as BlockRead's do.
+inline uint16_t BlockReadWord(MemoryBlock block, uint32_t offset) {
+  const uint32_t high = offset + 1;  // wraps past the end of the range: reads 0
+  return static_cast<uint16_t>(BlockRead(block, offset) |
+                               (high > offset ? BlockRead(block, high) << 8 : 0));
+}
 
 // ---- I/O ports --------------------------------------------------------------
 uint8_t PortRead8(uint16_t port);
@@ -32,9 +45,7 @@ void PortWrite8(uint16_t port, uint8_t value);
 void PortWrite16(uint16_t port, uint16_t value);
 
 // ---- Interrupts -------------------------------------------------------------
-// A vector holds a handler; a handler is a plain function. Raising a software
-// interrupt runs the vector's handler and returns after it.
-using InterruptHandler = void (*)();
+// Raising a software interrupt runs the vector's handler and returns after it.
 
 InterruptHandler GetInterruptVector(uint8_t vector);
 void SetInterruptVector(uint8_t vector, InterruptHandler handler);

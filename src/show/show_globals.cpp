@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "driver/driver.h"
 #include "show/show.h"
@@ -25,13 +24,13 @@ uint8_t SequenceCounter;
 uint32_t RandomSeed;
 
 void ZeroShowGlobals() {
-  std::memset(PictureStorage, 0, kPictureBlockSize);
-  std::memset(FullPaletteStorage, 0, kFullPaletteSize);
-  std::memset(PhasePaletteStorage, 0, kFullPaletteSize);
   PictureBlock = MakeBlock(PictureStorage, kPictureBlockSize);
   FullPalette = MakeBlock(FullPaletteStorage, kFullPaletteSize);
   PhasePalette = MakeBlock(PhasePaletteStorage, kFullPaletteSize);
-  FullImage = MemoryBlock{nullptr, 0};
+  BlockFill(PictureBlock, 0, kPictureBlockSize, 0);
+  BlockFill(FullPalette, 0, kFullPaletteSize, 0);
+  BlockFill(PhasePalette, 0, kFullPaletteSize, 0);
+  FullImage = MemoryBlock{};
   ColourPhase = 0;
   BackgroundColour = 0;
   ForegroundColour = 0;

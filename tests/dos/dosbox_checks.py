@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""QUARRYTN.EXE in DOSBox against quarrytone-record on the same files.
+
+usage: dosbox_checks.py CHECK --exe QUARRYTN.EXE --record quarrytone-record
+                        --pictures quarrytn.dat [--keep DIR]
+
+CHECK is one of:
+  failures  every load failure: the same console text and exit code
+  normal    the short song to its closing position: boot dialogue, credits, 0
+  sound     the card's sound of the short song: pitches, onsets, envelope
+
+The console text of DOS (code page 437, CR LF) is compared as the recorder
+mirrors it (UTF-8, LF). Exit status 0 when every case agrees, 1 when one
+does not, 2 when a program could not be run.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import s3m_fixture  # noqa: E402
+import sound_compare  # noqa: E402
+
+DOSBOX_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                          "dosbox-run")
+MODULE_NAME = "speed-up.s3m"
+PICTURES_NAME = "quarrytn.dat"
+PICTURE_BLOCK, PALETTE, IMAGE = 50001, 768, 64000
+CREDITS = b"Quarrytone a Brindlemoor Production 1995.\n"
+BOOT_START = "LOAD\"L\u00c5MER\",8,1:LOAD\n\nSEARCHING FOR L\u00c5MER\nLOADING\n".encode()
+BOOT_END = b"READY.\nRUN\n\n"
+
+
+def as_recorded(dos_bytes):
+    """DOS standard output as the recorder prints the same console text."""
+    return dos_bytes.decode("cp437").replace("\r\n", "\n").encode("utf-8")
+
+
+class Runner:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.count = 0
+
+    def folder(self, module, pictures):
+        self.count += 1
+        path = os.path.join(self.work, f"run{self.count:02d}")
+        os.makedirs(path)
+        for data, name in ((module, MODULE_NAME), (pictures, PICTURES_NAME)):
+            if data is not None:
+                with open(os.path.join(path, name), "wb") as f:
+                    f.write(data)
+        return path
+
+    def record(self, folder, options=(), timeout=120):
+        result = subprocess.run([os.path.abspath(self.args.record), *options], cwd=folder,
+                                capture_output=True, timeout=timeout)
+        return result.stdout, result.returncode
+
+    def dosbox(self, folder, options=(), timeout=30):
+        files = [os.path.join(folder, name) for name in (MODULE_NAME, PICTURES_NAME)]
+        files = [f if os.path.exists(f) else "-" for f in files]
+        keep = ["--keep", os.path.join(self.args.keep, os.path.basename(folder))] \
+            if self.args.keep else []
+        result = subprocess.run([sys.executable, DOSBOX_RUN, "--timeout", str(timeout), *keep,
+                                 *options, self.args.exe, *files], capture_output=True,
+                                timeout=timeout + 30)
+        return as_recorded(result.stdout), result.returncode
+
+
+def failure_cases(pictures):
+    song = s3m_fixture.short_song()
+    return [
+        # name, module, pictures, DOSBox options, recorder options
+        ("no card", song, pictures, ["--no-card"], ["--no-card"]),
+        ("missing module", None, pictures, [], []),
+        ("bad signature", s3m_fixture.with_signature(song, b"SCRX"), pictures, [], []),
+        ("short header", song[:50], pictures, [], []),
+        ("missing picture file", song, None, [], []),
+        ("picture file short in the pictures", song, pictures[:30000], [], []),
+        ("picture file short in the palette", song, pictures[:PICTURE_BLOCK + 100], [], []),
+        ("picture file short in the image", song, pictures[:PICTURE_BLOCK + PALETTE + 1000],
+         [], []),
+        ("17 channels", s3m_fixture.with_channels(song, 17), pictures, [], []),
+        ("heap too small for the patterns", s3m_fixture.big_patterns(), pictures, [], []),
+    ]
+
+
+def check_failures(runner, pictures):
+    failed = 0
+    for name, module, picture_data, dos_options, record_options in failure_cases(pictures):
+        folder = runner.folder(module, picture_data)
+        want_text, want_code = runner.record(folder, record_options)
+        got_text, got_code = runner.dosbox(folder, dos_options)
+        same = got_text == want_text and got_code == want_code
+        failed += not same
+        last = want_text.rstrip(b"\n").split(b"\n")[-1].decode("utf-8", "replace")
+        print(f"{'ok  ' if same else 'FAIL'} {name}: exit {got_code} (recorder {want_code}), "
+              f"{last!r}")
+        if not same:
+            print(f"     DOSBox:   {got_text!r}\n     recorder: {want_text!r}")
+    return failed == 0
+
+
+def check_normal(runner, pictures):
+    folder = runner.folder(s3m_fixture.short_song(), pictures)
+    want_text, want_code = runner.record(folder)
+    got_text, got_code = runner.dosbox(folder, timeout=60)
+    print(f"DOSBox: exit {got_code}, {len(got_text)} bytes of console text; "
+          f"recorder: exit {want_code}, {len(want_text)} bytes")
+    checks = [
+        ("the same console text as the recorder", got_text == want_text),
+        ("the boot dialogue", got_text.startswith(BOOT_START + BOOT_END)),
+        ("the credits line at the end", got_text.endswith(CREDITS + b"\n")),
+        ("exit code 0", got_code == 0 and want_code == 0),
+    ]
+    for what, ok in checks:
+        print(f"{'ok  ' if ok else 'FAIL'} {what}")
+    if not checks[0][1]:
+        print(f"     DOSBox:   {got_text!r}\n     recorder: {want_text!r}")
+    return all(ok for _, ok in checks)
+
+
+def check_sound(runner, pictures):
+    folder = runner.folder(s3m_fixture.short_song(), pictures)
+    wav = os.path.join(runner.work, "record.wav")
+    raw = os.path.join(runner.work, "dosbox.raw")
+    _, want_code = runner.record(folder, ["--wav", wav])
+    _, got_code = runner.dosbox(folder, ["--audio", raw], timeout=60)
+    if want_code != 0 or got_code != 0:
+        print(f"FAIL the runs: DOSBox exit {got_code}, recorder exit {want_code}")
+        return False
+    with wave.open(wav, "rb") as w:
+        recorded = sound_compare.mono(w.readframes(w.getnframes())), w.getframerate()
+    with open(raw, "rb") as f:
+        played = sound_compare.mono(f.read()), sound_compare.DOSBOX_RATE
+    if runner.args.keep:
+        shutil.copy(wav, runner.args.keep)
+        shutil.copy(raw, runner.args.keep)
+    return sound_compare.report(recorded, played, len(s3m_fixture.MELODY))
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("check", choices=["failures", "normal", "sound"])
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--pictures", required=True)
+    parser.add_argument("--keep", help="keep DOSBox's run folders and the sound files here")
+    args = parser.parse_args(argv)
+    for path in (args.exe, args.record, args.pictures):
+        if not os.path.exists(path):
+            print(f"dosbox_checks: {path} not found (build the release and dos presets)",
+                  file=sys.stderr)
+            return 2
+    if shutil.which("dosbox") is None:
+        print("dosbox_checks: dosbox is not installed (apt-get install dosbox)", file=sys.stderr)
+        return 2
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+    with open(args.pictures, "rb") as f:
+        pictures = f.read()
+    work = tempfile.mkdtemp(prefix="dosbox-checks-")
+    try:
+        runner = Runner(args, work)
+        check = {"failures": check_failures, "normal": check_normal, "sound": check_sound}
+        return 0 if check[args.check](runner, pictures) else 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
