@@ -1,8 +1,8 @@
 // The mixer's inner loops: a voice's interpolated samples over a stretch of
 // frames in which its position only moves by its step and its gains stay the
-// same, added to a block's sums (HARDWARE.md: "Output of a voice"). Positions
-// stay inside the voice's bounds over such a stretch, so they neither wrap nor
-// go below zero.
+// same, added to a block's sums (docs/hardware.md: "Output of a voice").
+// Positions stay inside the voice's bounds over such a stretch, so they neither
+// wrap nor go below zero.
 #pragma once
 
 #include <cstdint>
