@@ -37,7 +37,7 @@ inline int32_t Scaled(int32_t sample, SideGain gain) {
 
 // How far one voice may be mixed ahead of the others: the sums hold that many
 // frames, from the first frame not yet clipped on.
-constexpr int kLagFrames = 2048;
+constexpr int kLagFrames = 1024;
 
 // Per side, the sums of every voice's output for each frame so far mixed,
 // and what every frame up to the next clip gets alike (voices holding one
