@@ -205,13 +205,15 @@ TEST(Gf1Mixer, ClippingStopsAtFullScaleOnBothSides) {
     const int32_t steady_left = static_cast<int32_t>(random() % 2000) - 1000;
     const int32_t steady_right = static_cast<int32_t>(random() % 2000) - 1000;
     std::vector<int16_t> out(2 * frames), expected(2 * frames);
-    gf1::ClipSums(left.data(), right.data(), steady_left, steady_right, frames, out.data());
     for (int i = 0; i < frames; ++i) {
       expected[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -32767, 32767));
       expected[2 * i + 1] =
           static_cast<int16_t>(std::clamp(right[i] + steady_right, -32767, 32767));
     }
+    gf1::ClipSums(left.data(), right.data(), steady_left, steady_right, frames, out.data());
     EXPECT_EQ(out, expected) << frames;
+    EXPECT_EQ(left, std::vector<int32_t>(frames)) << "the sums start again from zero";
+    EXPECT_EQ(right, std::vector<int32_t>(frames));
   }
 }
 

@@ -80,7 +80,7 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
 
 // Eight frames at a time: clipped below, interleaved and packed with
 // saturation, which clips above. Returns the frames it did.
-__attribute__((target("avx2"))) int ClipEightAtATime(const int32_t* left, const int32_t* right,
+__attribute__((target("avx2"))) int ClipEightAtATime(int32_t* left, int32_t* right,
                                                      int32_t steady_left, int32_t steady_right,
                                                      int frames, int16_t* out) {
   const int whole = frames & ~7;
@@ -88,13 +88,14 @@ __attribute__((target("avx2"))) int ClipEightAtATime(const int32_t* left, const 
   const __m256i add_left = _mm256_set1_epi32(steady_left);
   const __m256i add_right = _mm256_set1_epi32(steady_right);
   for (int i = 0; i < whole; i += 8) {
-    const __m256i l = _mm256_max_epi32(
-        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), add_left),
-        floor);
-    const __m256i r = _mm256_max_epi32(
-        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)),
-                         add_right),
-        floor);
+    auto* left_sums = reinterpret_cast<__m256i*>(left + i);
+    auto* right_sums = reinterpret_cast<__m256i*>(right + i);
+    const __m256i l =
+        _mm256_max_epi32(_mm256_add_epi32(_mm256_loadu_si256(left_sums), add_left), floor);
+    const __m256i r =
+        _mm256_max_epi32(_mm256_add_epi32(_mm256_loadu_si256(right_sums), add_right), floor);
+    _mm256_storeu_si256(left_sums, _mm256_setzero_si256());
+    _mm256_storeu_si256(right_sums, _mm256_setzero_si256());
     // Within each half: l0 r0 l1 r1 and l2 r2 l3 r3, packed in that order.
     const __m256i packed =
         _mm256_packs_epi32(_mm256_unpacklo_epi32(l, r), _mm256_unpackhi_epi32(l, r));
@@ -139,8 +140,8 @@ void AddSixteenBitStretch(const uint8_t* memory, const Stretch& stretch, const V
   }
 }
 
-void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, int32_t steady_right,
-              int frames, int16_t* out) {
+void ClipSums(int32_t* left, int32_t* right, int32_t steady_left, int32_t steady_right, int frames,
+              int16_t* out) {
   int done = 0;
 #ifdef QUARRYTONE_GF1_AVX2
   if (HostHasAvx2()) done = ClipEightAtATime(left, right, steady_left, steady_right, frames, out);
@@ -149,6 +150,8 @@ void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, in
     out[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -kFullScale, kFullScale));
     out[2 * i + 1] =
         static_cast<int16_t>(std::clamp(right[i] + steady_right, -kFullScale, kFullScale));
+    left[i] = 0;
+    right[i] = 0;
   }
 }
 

@@ -47,8 +47,6 @@ struct MixSums {
   alignas(32) std::array<int32_t, kLagFrames> Right{};
   int32_t SteadyLeft = 0;
   int32_t SteadyRight = 0;
-
-  void Clear(int frames);
 };
 
 // Where one voice's frames go: the sums from its first frame on, and whether
@@ -71,7 +69,7 @@ void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_cou
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);
 
 // The first `frames` sums with the steady part, clipped to 16 bits, never
-// wrapping, as interleaved stereo.
-void ClipFrames(const MixSums& sums, int frames, int16_t* out);
+// wrapping, as interleaved stereo; the sums start again from zero.
+void ClipFrames(MixSums& sums, int frames, int16_t* out);
 
 }  // namespace gf1
