@@ -172,10 +172,14 @@ TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
   std::mt19937 random(7);
   std::vector<uint8_t> memory(gf1::kAddressSpace + gf1::CardMemory::kMirrorBytes);
   for (uint8_t& byte : memory) byte = static_cast<uint8_t>(random());
-  std::copy_n(memory.begin(), gf1::CardMemory::kMirrorBytes, memory.end() - 4);
+  std::copy_n(memory.begin(), gf1::CardMemory::kMirrorBytes,
+              memory.end() - gf1::CardMemory::kMirrorBytes);
   for (int trial = 0; trial < 200; ++trial) {
     const int frames = static_cast<int>(random() % 300);
-    const int32_t step = static_cast<int32_t>(random() % 0x8000) * (trial % 2 ? -1 : 1);
+    // Steps below two samples a frame, which the vector form fetches in one
+    // load, and faster ones.
+    const uint32_t fastest = trial % 3 == 0 ? 0x8000 : 1100;
+    const int32_t step = static_cast<int32_t>(random() % fastest) * (trial % 2 ? -1 : 1);
     // The positions stay inside the address space, as in any quiet stretch.
     const int64_t span = static_cast<int64_t>(frames) * step;
     const int64_t low = std::max<int64_t>(0, -span);

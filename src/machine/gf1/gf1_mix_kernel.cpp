@@ -40,9 +40,11 @@ void AddScalar(const uint8_t* memory, const Stretch& stretch, int first, const V
 }
 
 #ifdef QUARRYTONE_GF1_AVX2
-// Eight frames at a time: one gather fetches each frame's byte and the one
-// after it together (the mirror behind the address space keeps the read of
-// four bytes inside the buffer). Returns the frames it did.
+// Eight frames at a time. Each frame needs its byte and the one after it in
+// one lane: where the eight frames' bytes lie within 16 (a step below about
+// two samples a frame, which is most notes) one load and a shuffle fetch
+// them, else a gather does. The mirror behind the address space keeps both
+// reads inside the buffer. Returns the frames it did.
 __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const Stretch& stretch,
                                                     const VoiceGains& gains, int32_t* left,
                                                     int32_t* right) {
@@ -55,12 +57,27 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   const __m256i right_gain = _mm256_set1_epi32(gains.Right.Multiplier);
   const __m128i left_shift = _mm_cvtsi32_si128(gains.Left.Shift);
   const __m128i right_shift = _mm_cvtsi32_si128(gains.Right.Shift);
+  // Shuffle control per lane: the byte at the index, the one after, zeros.
+  const __m256i next_byte = _mm256_set1_epi32(0x80800100);
   __m256i position =
       _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
   for (int i = 0; i < whole; i += 8) {
     const __m256i address = _mm256_srli_epi32(position, kFractionBits);
     const __m256i weight = _mm256_and_si256(_mm256_srli_epi32(position, 1), weight_mask);
-    const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
+    const int32_t first = PositionAt(stretch, i) >> kFractionBits;
+    const int32_t last = PositionAt(stretch, i + 7) >> kFractionBits;
+    const int32_t base = std::min(first, last);
+    __m256i bytes;
+    if (std::max(first, last) - base <= 14) {
+      const __m256i window = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
+      const __m256i index = _mm256_sub_epi32(address, _mm256_set1_epi32(base));
+      const __m256i control =
+          _mm256_add_epi32(_mm256_or_si256(index, _mm256_slli_epi32(index, 8)), next_byte);
+      bytes = _mm256_shuffle_epi8(window, control);
+    } else {
+      bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
+    }
     const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
     const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
     const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 8),
