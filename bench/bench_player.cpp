@@ -20,11 +20,12 @@
 #include "module/song_data.h"
 #include "player/player.h"
 #include "s3m_writer.h"
+#include "show/picture_format.h"
 
 namespace {
 
 constexpr Time kMachineSeconds = 30;
-constexpr uint32_t kPictureFileBytes = 50001 + 768 + 64000;
+constexpr uint32_t kPictureFileBytes = kPictureFileSize;
 
 class CountAudio : public HostHooks {
  public:

@@ -156,7 +156,7 @@ const FailureCase kCases[] = {
      [](MachineConfig&, Files& f) { f.Pictures = PictureFileBytes(100); }, true,
      "Runtime error 100 at 0000:0030.\r\n", 100},
     {"PictureFileInsidePalette",
-     [](MachineConfig&, Files& f) { f.Pictures = PictureFileBytes(50001 + 700); }, true,
+     [](MachineConfig&, Files& f) { f.Pictures = PictureFileBytes(kPictureBlockSize + 700); }, true,
      "Runtime error 100 at 0000:0040.\r\n", 100},
     // Exact and longer picture files load: the 17 channels then stop the run.
     {"PictureFileExactSize", [](MachineConfig&, Files& f) { f.Module = WithChannels(17); }, true,

@@ -249,10 +249,10 @@ struct Expected {
 const Expected kExpected[] = {
     {"default show",
      {38655172, 0x9ce8d1ad},
-     {2698, {17884598, 0x3adeb5bd}},
+     {2699, {17885745, 0x8d256034}},
      {207616320, 0x2ca3d2bf}},
-    {"sixteen voices", {2189284, 0xb738ad4e}, {16, {17268, 0x1f55bb0e}}, {1099298, 0x6706995e}},
-    {"ramps and loops", {2312732, 0xa4c98d3c}, {12, {12960, 0x5f519da5}}, {390770, 0x7a62f344}},
+    {"sixteen voices", {2189284, 0xb738ad4e}, {17, {18415, 0x2f905a03}}, {1099298, 0x6706995e}},
+    {"ramps and loops", {2312732, 0xa4c98d3c}, {13, {14107, 0x27c75eae}}, {390770, 0x7a62f344}},
 };
 
 void Check(const ShowChecksums& actual) {

@@ -7,10 +7,12 @@
 #include "hosts/common/console_writer.h"
 #include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
+#include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/record/child_process.h"
 #include "hosts/record/frame_writer.h"
+#include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
@@ -89,6 +91,7 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
   for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
   try {
     const RunResult result = machine.Run(program);
+    HandOverLastScreen(machine);
     if (result.Stopped || result.ExitCode == 0) return {result.ExitCode, false, {}};
     return {result.ExitCode, true,
             ExplainFailedRun(result.ExitCode, machine.Core().Files(), options.Machine)};
@@ -105,11 +108,14 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
+  ProgressLine progress(err);
   HookFanOut hooks;
   hooks.Add(&console);
   outputs.AddTo(hooks);
   hooks.Add(&interrupt);
+  hooks.Add(&progress);
   const RunEnd end = RunMachine(options, hooks, program);
+  progress.Clear();
   std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   if (!end.Explained.empty()) Report(err, end.Explained);

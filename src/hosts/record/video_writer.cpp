@@ -14,6 +14,8 @@ constexpr int kSoundPipe = 1;
 constexpr size_t kFramesAhead = 8;
 // The mode 13h frame clock, 25.175 MHz / (800 x 449), as an exact fraction.
 constexpr const char* kFrameRate = "125875/1796";
+// The last picture (the credits) stays on for three seconds at the end.
+constexpr uint64_t kHoldFrames = 210;
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr const char* kPixelFormat = kLittleEndian ? "bgr0" : "0rgb";
 constexpr const char* kSampleFormat = kLittleEndian ? "s16le" : "s16be";
@@ -86,6 +88,7 @@ void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_
 
 std::string VideoWriter::Finish(bool keep) {
   if (!video_) return error_;
+  if (keep && have_picture_) HoldLastPicture();
   const bool video_sent = video_->Close();
   encoder_.ClosePipe(kVideoPipe);
   const bool sound_sent = !sound_ || sound_->Close();
@@ -115,6 +118,22 @@ void VideoWriter::Draw(const VgaFrame& frame) {
     const uint32_t* source = frame.Pixels + size_t{y * frame.Height / kHeight} * frame.Width;
     uint32_t* row = canvas_.data() + size_t{y} * kWidth;
     for (uint32_t x = 0; x < kWidth; ++x) row[x] = source[x * frame.Width / kWidth];
+  }
+}
+
+// The held frames come with their silence, so that ffmpeg, which reads its
+// two inputs side by side, never waits on one while the other is full.
+void VideoWriter::HoldLastPicture() {
+  constexpr uint64_t kRateNumerator = 125875, kRateDenominator = 1796;  // kFrameRate
+  uint64_t sent = 0;
+  for (uint64_t frame = 1; frame <= kHoldFrames; ++frame) {
+    SendCanvas(1);
+    if (!sound_) continue;
+    const uint64_t due = frame * kAudioRate * kRateDenominator / kRateNumerator;
+    std::vector<uint8_t> silence = sound_->TakeBuffer();
+    silence.assign((due - sent) * 2 * sizeof(int16_t), 0);
+    sent = due;
+    sound_->Send(std::move(silence));
   }
 }
 

@@ -14,7 +14,8 @@
 #include "machine/host_hooks.h"
 
 // Every frame on the 70 Hz frame clock becomes one video frame (an unchanged
-// one repeats the last picture), on a 720x400 canvas shown at 4:3: text frames
+// one repeats the last picture; the very last is held for three seconds), on
+// a 720x400 canvas shown at 4:3: text frames
 // as they are, 320x200 frames scaled up without smoothing. The sound goes
 // over a second pipe at 48 kHz, converted from the card's rate by duration.
 // Each pipe is fed by a thread of its own: ffmpeg reads its two inputs in its
@@ -48,6 +49,7 @@ class VideoWriter : public HostHooks {
  private:
   void Draw(const VgaFrame& frame);
   void SendCanvas(uint64_t times);
+  void HoldLastPicture();
 
   OutputFile output_;
   ChildProcess encoder_;

@@ -49,6 +49,7 @@ std::string WavWriter::Finish(bool keep) {
   }
   if (sound_ == nullptr && file_.Descriptor() >= 0 && error_.empty()) Start(last_rate_);
   if (sound_ != nullptr) {
+    Drain();
     if (sf_close(sound_) != 0 && error_.empty()) Fail("cannot finish");
     sound_ = nullptr;
   }
@@ -87,9 +88,19 @@ void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
     frames = static_cast<size_t>(most_frames_ - frames_written_);
     full_ = true;
   }
-  auto count = static_cast<sf_count_t>(frames);
-  if (sf_writef_short(sound_, stereo, count) != count) Fail("cannot write");
+  unwritten_.insert(unwritten_.end(), stereo, stereo + 2 * frames);
   frames_written_ += frames;
+  if (unwritten_.size() >= 2 * kWriteFrames) Drain();
+}
+
+// The card hands over a few hundred frames at a time; the file gets them in
+// large writes, which cost the system far less.
+void WavWriter::Drain() {
+  const auto count = static_cast<sf_count_t>(unwritten_.size() / 2);
+  if (count > 0 && error_.empty() && sf_writef_short(sound_, unwritten_.data(), count) != count) {
+    Fail("cannot write");
+  }
+  unwritten_.clear();
 }
 
 void WavWriter::WriteSilence(uint64_t frames) {

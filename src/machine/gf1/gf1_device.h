@@ -9,6 +9,7 @@
 #include "machine/gf1/gf1.h"
 #include "machine/gf1/gf1_frame_clock.h"
 #include "machine/gf1/gf1_memory.h"
+#include "machine/gf1/gf1_mixer.h"
 #include "machine/gf1/gf1_registers.h"
 #include "machine/gf1/gf1_voice.h"
 
@@ -26,11 +27,19 @@ struct Gf1::State {
   uint8_t reset = 0;
   uint8_t mix_control = gf1::kMixPowerOn;
 
+  // Every voice has been mixed, and the sums clipped into `pending`, up to
+  // frames_rendered. A port access brings only the voice it touches up to
+  // the present: each voice's output depends on its own registers alone, and
+  // the sums add up in any order. Whatever acts on all voices (memory, the
+  // reset and active-voice registers, mix control) brings all of them level.
   uint64_t frames_rendered = 0;
+  std::array<uint64_t, gf1::kMaxVoices> voice_frames{};  // how far each voice is mixed
+  uint64_t frames_due = 0;  // frames completed at the last look at the clock
   // Until this time no new frame is due: most port accesses fall between two
   // frames and skip the frame clock's arithmetic.
   Time next_frame_at = 0;
-  uint32_t frame_counter = 0;    // the chip's own count, drives slow ramps
+  uint32_t frame_counter = 0;    // the chip's own count at frames_rendered, drives slow ramps
+  gf1::MixSums sums;             // the frames from frames_rendered on
   std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
 
   uint8_t voice_select = 0;
@@ -46,12 +55,15 @@ struct Gf1::State {
   int Voices() const { return clock.Voices(); }
 
   // Rendering (gf1_render.cpp).
-  void RenderUpTo(Time now);
-  void RenderFrames(uint64_t frames);
+  void RenderUpTo(Time now);  // every voice, and the sums clipped
+  void CatchUpVoice(int voice, Time now);
   void Flush();
+  void LookAtClock(Time now);
+  // `to_the_clip`: the sums are clipped at `frame` next.
+  void MixVoiceTo(int voice, uint64_t frame, bool to_the_clip);
 
   // Registers (gf1_ports.cpp).
-  void SelectRegister(uint8_t value);
+  void SelectRegister(uint8_t value, Time now);
   void WriteRegister(uint8_t reg, uint16_t value, Time now);
   uint16_t ReadRegister(uint8_t reg) const;
   void WriteActiveVoices(uint8_t value, Time now);

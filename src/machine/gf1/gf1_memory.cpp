@@ -24,9 +24,10 @@ CardMemory::CardMemory(uint32_t kib) : fitted_(std::clamp<uint32_t>(kib / 256, 1
   if (spare.bytes && spare.fitted == fitted_) {
     bytes_ = std::move(spare.bytes);
     std::memset(bytes_.get(), 0, fitted_);
+    std::memset(bytes_.get() + kAddressSpace, 0, kMirrorBytes);
     return;
   }
-  bytes_.reset(static_cast<uint8_t*>(std::calloc(kAddressSpace, 1)));
+  bytes_.reset(static_cast<uint8_t*>(std::calloc(kAddressSpace + kMirrorBytes, 1)));
   if (!bytes_) throw std::bad_alloc();
   std::memset(bytes_.get() + fitted_, kOpenBus, kAddressSpace - fitted_);
 }
@@ -38,7 +39,9 @@ CardMemory::~CardMemory() {
 
 void CardMemory::Write(uint32_t address, uint8_t value) {
   address &= kAddressMask;
-  if (address < fitted_) bytes_.get()[address] = value;
+  if (address >= fitted_) return;
+  bytes_.get()[address] = value;
+  if (address < kMirrorBytes) bytes_.get()[kAddressSpace + address] = value;
 }
 
 }  // namespace gf1

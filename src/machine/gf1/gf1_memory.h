@@ -25,9 +25,15 @@ class CardMemory {
   CardMemory(const CardMemory&) = delete;
   CardMemory& operator=(const CardMemory&) = delete;
 
+  // The address space is followed by a copy of its first bytes, so that the
+  // mixer reads the byte after the last address, and a few bytes at once,
+  // without a wrap.
+  static constexpr uint32_t kMirrorBytes = 4;
+
   uint8_t Read(uint32_t address) const { return bytes_.get()[address & kAddressMask]; }
   void Write(uint32_t address, uint8_t value);
-  // The whole 1 MiB address space, unfitted banks reading kOpenBus.
+  // The whole 1 MiB address space, unfitted banks reading kOpenBus, and the
+  // mirror behind it.
   const uint8_t* Bytes() const { return bytes_.get(); }
   uint32_t FittedBytes() const { return fitted_; }
 

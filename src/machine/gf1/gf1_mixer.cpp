@@ -4,6 +4,7 @@
 #include <array>
 
 #include "machine/gf1/gf1_memory.h"
+#include "machine/gf1/gf1_mix_kernel.h"
 #include "machine/gf1/gf1_voice_step.h"
 
 namespace gf1 {
@@ -26,21 +27,13 @@ SideGain SideGainOf(int volume, int attenuation) {
                   kGainShiftBase - (attenuated >> kExponentShift)};
 }
 
-uint32_t WordAddress(uint32_t address) {
-  // 16-bit voices count words inside their 256 KiB bank.
-  constexpr uint32_t kBankBits = 0xC0000;
-  constexpr uint32_t kInBankWords = 0x1FFFF;
-  return (address & kBankBits) | ((address & kInBankWords) << 1);
-}
-
-int32_t WordAt(const uint8_t* memory, uint32_t address) {
-  const uint32_t byte = WordAddress(address);
-  return static_cast<int16_t>(memory[byte] | memory[(byte + 1) & kAddressMask] << 8);
-}
-
-void AddFrame(int32_t* frame, int32_t sample, const VoiceGains& gains) {
-  frame[0] += (sample * gains.Left.Multiplier) >> gains.Left.Shift;
-  frame[1] += (sample * gains.Right.Multiplier) >> gains.Right.Shift;
+void AddSteady(int32_t sample, const VoiceGains& gains, int frames, int32_t* left, int32_t* right) {
+  const int32_t l = Scaled(sample, gains.Left);
+  const int32_t r = Scaled(sample, gains.Right);
+  for (int i = 0; i < frames; ++i) {
+    left[i] += l;
+    right[i] += r;
+  }
 }
 
 bool RampDue(const Voice& voice, uint32_t phase, uint32_t frame) {
@@ -54,6 +47,17 @@ void StepVoice(Voice& voice, uint32_t phase, uint32_t frame, VoiceGains& gains) 
     voice.StepRamp();
     gains = GainsOf(voice.Volume, voice.Pan);
   }
+}
+
+// Nothing about the voice changes from frame to frame: no wave, no ramp, no
+// IRQ to re-raise.
+bool HoldsStill(const Voice& voice) {
+  return !voice.WaveRunning() && !voice.RampRunning() && !(voice.Control & kIrqEnable);
+}
+
+int32_t StepOf(const Voice& voice) {
+  const int32_t step = voice.Frequency >> 1;  // in 1/512 sample, FC/1024 samples
+  return (voice.Control & kDirectionDown) ? -step : step;
 }
 
 // Frames from `frame` on in which the voice only moves its position: no ramp
@@ -75,30 +79,67 @@ int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame) {
   return static_cast<int>(quiet);
 }
 
-// The common case, kept tight: output at a fixed gain while the position
-// moves by its step.
+// A quiet stretch moves the position by its step each frame; it stays inside
+// the bounds, so it neither wraps nor needs the position mask.
+void MoveQuietly(Voice& voice, int frames) {
+  if (!voice.WaveRunning()) return;
+  voice.Position =
+      static_cast<uint32_t>(static_cast<int32_t>(voice.Position) + frames * StepOf(voice));
+}
+
+// Output at a fixed gain while the position moves by its step.
 void MixQuietFrames(Voice& voice, const uint8_t* memory, const VoiceGains& gains, int frames,
-                    int32_t* mix) {
-  if (frames <= 0) return;
-  if (!voice.WaveRunning()) {
-    const int32_t sample = InterpolatedSample(voice, memory);
-    const int32_t left = (sample * gains.Left.Multiplier) >> gains.Left.Shift;
-    const int32_t right = (sample * gains.Right.Multiplier) >> gains.Right.Shift;
-    for (int i = 0; i < frames; ++i) {
-      mix[2 * i] += left;
-      mix[2 * i + 1] += right;
-    }
+                    int32_t* left, int32_t* right) {
+  if (gains.Silent()) {
+    MoveQuietly(voice, frames);
     return;
   }
-  const int32_t step =
-      (voice.Control & kDirectionDown) ? -(voice.Frequency >> 1) : voice.Frequency >> 1;
-  for (int i = 0; i < frames; ++i) {
-    AddFrame(mix + 2 * i, InterpolatedSample(voice, memory), gains);
-    voice.Position = static_cast<uint32_t>(static_cast<int32_t>(voice.Position) + step);
+  if (!voice.WaveRunning()) {
+    AddSteady(InterpolatedSample(voice, memory), gains, frames, left, right);
+    return;
   }
+  const Stretch stretch{voice.Position, StepOf(voice), frames};
+  if (voice.Control & kWave16Bit) {
+    AddSixteenBitStretch(memory, stretch, gains, left, right);
+  } else {
+    AddEightBitStretch(memory, stretch, gains, left, right);
+  }
+  MoveQuietly(voice, frames);
+}
+
+// Walks a voice through `frames` frames: quiet stretches go to `quiet`
+// (voice, gains, first frame, count), which moves the voice over them; each
+// frame in which a ramp steps or the wave meets a bound goes to `edge`
+// (voice, gains, frame) before the voice steps. The state is a local copy,
+// kept in registers while the sums are written.
+template <typename Quiet, typename Edge>
+void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quiet quiet,
+               Edge edge) {
+  Voice local = voice;
+  const uint32_t phase = ~static_cast<uint32_t>(index);
+  VoiceGains gains = GainsOf(local.Volume, local.Pan);
+  int i = 0;
+  while (i < frames) {
+    const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
+    const int run = std::min(frames - i, QuietFrames(local, phase, frame));
+    if (run > 0) quiet(local, gains, i, run);
+    i += run;
+    if (i == frames) break;
+    edge(local, gains, i);
+    StepVoice(local, phase, frame + static_cast<uint32_t>(run), gains);
+    ++i;
+  }
+  voice = local;
 }
 
 }  // namespace
+
+void MixSums::Clear(int frames) {
+  std::fill_n(Left.begin(), frames, 0);
+  std::fill_n(Right.begin(), frames, 0);
+  SteadyLeft = 0;
+  SteadyRight = 0;
+}
 
 VoiceGains GainsOf(uint16_t volume, uint8_t pan) {
   return VoiceGains{SideGainOf(volume, kPanAttenuation[pan & kPanMask]),
@@ -109,8 +150,8 @@ int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
   const uint32_t address = voice.Position >> kFractionBits;
   const int32_t weight = (voice.Position >> 1) & 0xFF;  // the top 8 fraction bits
   if (voice.Control & kWave16Bit) {
-    const int32_t a = WordAt(memory, address);
-    const int32_t b = WordAt(memory, (address + 1) & kAddressMask);
+    const int32_t a = SixteenBitWordAt(memory, address);
+    const int32_t b = SixteenBitWordAt(memory, (address + 1) & kAddressMask);
     return (a * (256 - weight) + b * weight) >> 8;
   }
   const int32_t a = static_cast<int8_t>(memory[address]);
@@ -119,42 +160,44 @@ int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
 }
 
 void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
-              int32_t* mix) {
-  // A local copy keeps the state in registers: the sums could alias it.
-  Voice local = voice;
-  const uint32_t phase = ~static_cast<uint32_t>(index);
-  VoiceGains gains = GainsOf(local.Volume, local.Pan);
-  int i = 0;
-  while (i < frames) {
-    const int quiet =
-        std::min(frames - i, QuietFrames(local, phase, frame_counter + static_cast<uint32_t>(i)));
-    MixQuietFrames(local, memory, gains, quiet, mix + 2 * i);
-    i += quiet;
-    if (i == frames) break;
-    // A frame in which a ramp steps or the wave meets a bound.
-    const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
-    AddFrame(mix + 2 * i, InterpolatedSample(local, memory), gains);
-    StepVoice(local, phase, frame, gains);
-    ++i;
+              const VoiceOutput& output) {
+  int32_t* left = output.Sums.Left.data() + output.First;
+  int32_t* right = output.Sums.Right.data() + output.First;
+  if (HoldsStill(voice)) {
+    // The same value on every frame, or nothing at all.
+    const VoiceGains gains = GainsOf(voice.Volume, voice.Pan);
+    if (gains.Silent()) return;
+    const int32_t sample = InterpolatedSample(voice, memory);
+    if (output.ToTheClip) {
+      output.Sums.SteadyLeft += Scaled(sample, gains.Left);
+      output.Sums.SteadyRight += Scaled(sample, gains.Right);
+    } else {
+      AddSteady(sample, gains, frames, left, right);
+    }
+    return;
   }
-  voice = local;
+  WalkVoice(
+      voice, index, frame_counter, frames,
+      [&](Voice& v, const VoiceGains& gains, int first, int count) {
+        MixQuietFrames(v, memory, gains, count, left + first, right + first);
+      },
+      [&](const Voice& v, const VoiceGains& gains, int frame) {
+        const int32_t sample = InterpolatedSample(v, memory);
+        left[frame] += Scaled(sample, gains.Left);
+        right[frame] += Scaled(sample, gains.Right);
+      });
 }
 
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames) {
-  Voice local = voice;
-  const uint32_t phase = ~static_cast<uint32_t>(index);
-  VoiceGains gains{};
-  for (int i = 0; i < frames; ++i) {
-    StepVoice(local, phase, frame_counter + static_cast<uint32_t>(i), gains);
-  }
-  voice = local;
+  if (HoldsStill(voice)) return;
+  WalkVoice(
+      voice, index, frame_counter, frames,
+      [](Voice& v, const VoiceGains&, int, int count) { MoveQuietly(v, count); },
+      [](const Voice&, const VoiceGains&, int) {});
 }
 
-void ClipFrames(const int32_t* mix, int frames, int16_t* out) {
-  constexpr int32_t kFullScale = 32767;
-  for (int i = 0; i < 2 * frames; ++i) {
-    out[i] = static_cast<int16_t>(std::clamp(mix[i], -kFullScale, kFullScale));
-  }
+void ClipFrames(const MixSums& sums, int frames, int16_t* out) {
+  ClipSums(sums.Left.data(), sums.Right.data(), sums.SteadyLeft, sums.SteadyRight, frames, out);
 }
 
 }  // namespace gf1

@@ -3,6 +3,7 @@
 // "Volume", "Pan", "Mixing").
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "machine/gf1/gf1_voice.h"
@@ -18,6 +19,7 @@ struct SideGain {
 struct VoiceGains {
   SideGain Left;
   SideGain Right;
+  bool Silent() const { return Left.Multiplier == 0 && Right.Multiplier == 0; }
 };
 
 // The log-domain gain (256 + m) / 2^(24 - e) of a 12-bit volume, after the
@@ -28,17 +30,48 @@ VoiceGains GainsOf(uint16_t volume, uint8_t pan);
 // 8-bit data scaled by 256. `memory` is the 1 MiB address space.
 int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory);
 
-// Adds `frames` frames of one voice to `mix` (stereo, interleaved) and moves
-// the voice on. `frame_counter` is the chip's global frame count at the
-// first of them; the voice's slow ramps update when its low bits match the
-// voice's inverted number.
+// One sample times one side's gain, as the chip scales it.
+inline int32_t Scaled(int32_t sample, SideGain gain) {
+  return (sample * gain.Multiplier) >> gain.Shift;
+}
+
+// How far one voice may be mixed ahead of the others: the sums hold that many
+// frames, from the first frame not yet clipped on.
+constexpr int kLagFrames = 2048;
+
+// Per side, the sums of every voice's output for each frame so far mixed,
+// and what every frame up to the next clip gets alike (voices holding one
+// value all along).
+struct MixSums {
+  alignas(32) std::array<int32_t, kLagFrames> Left{};
+  alignas(32) std::array<int32_t, kLagFrames> Right{};
+  int32_t SteadyLeft = 0;
+  int32_t SteadyRight = 0;
+
+  void Clear(int frames);
+};
+
+// Where one voice's frames go: the sums from its first frame on, and whether
+// those frames are all of them up to the next clip, so that a steady value
+// may go once into the steady part.
+struct VoiceOutput {
+  MixSums& Sums;
+  int First;
+  bool ToTheClip;
+};
+
+// Adds `frames` frames of one voice to the sums and moves the voice on.
+// `frame_counter` is the chip's global frame count at the first of them; the
+// voice's slow ramps update when its low bits match the voice's inverted
+// number.
 void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
-              int32_t* mix);
+              const VoiceOutput& output);
 
 // Moves a voice on without output (the DAC is off but the chip runs).
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);
 
-// Clips the mixed sums to 16 bits, never wrapping.
-void ClipFrames(const int32_t* mix, int frames, int16_t* out);
+// The first `frames` sums with the steady part, clipped to 16 bits, never
+// wrapping, as interleaved stereo.
+void ClipFrames(const MixSums& sums, int frames, int16_t* out);
 
 }  // namespace gf1

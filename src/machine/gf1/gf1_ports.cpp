@@ -15,12 +15,15 @@ bool IsSixteenBit(uint8_t reg) { return Voice::IsSixteenBit(reg) || reg == kMemo
 
 }  // namespace
 
-void Gf1::State::SelectRegister(uint8_t value) {
+void Gf1::State::SelectRegister(uint8_t value, Time now) {
   register_select = value;
   if (value & kReadRegister) {
     const uint8_t reg = value & kRegisterNumberMask;
-    // In reset the voice registers do not answer; the latch keeps its value.
-    if (IsVoiceRegister(reg) && !Running()) return;
+    if (IsVoiceRegister(reg)) {
+      // In reset the voice registers do not answer; the latch keeps its value.
+      if (!Running()) return;
+      CatchUpVoice(voice_select, now);  // the latch takes the voice as it is now
+    }
     const uint16_t read = ReadRegister(reg);
     // An 8-bit register answers on the high data port.
     read_latch = IsSixteenBit(reg) ? read : static_cast<uint16_t>(read << 8);
@@ -45,11 +48,14 @@ uint16_t Gf1::State::ReadRegister(uint8_t reg) const {
 
 void Gf1::State::WriteRegister(uint8_t reg, uint16_t value, Time now) {
   if (IsVoiceRegister(reg)) {
-    if (Running()) voices[voice_select].Write(reg, value);
+    if (!Running()) return;
+    CatchUpVoice(voice_select, now);
+    voices[voice_select].Write(reg, value);
     return;
   }
   switch (reg) {
     case kActiveVoicesReg:
+      RenderUpTo(now);
       WriteActiveVoices(static_cast<uint8_t>(value), now);
       break;
     case kMemoryAddressLowReg:
@@ -60,6 +66,7 @@ void Gf1::State::WriteRegister(uint8_t reg, uint16_t value, Time now) {
           (memory_address & 0xFFFFu) | static_cast<uint32_t>(value & kMemoryAddressHighMask) << 16;
       break;
     case kResetReg:
+      RenderUpTo(now);
       WriteReset(static_cast<uint8_t>(value));
       break;
     default:
@@ -73,6 +80,7 @@ void Gf1::State::WriteActiveVoices(uint8_t value, Time now) {
   if (voices == Voices()) return;
   Flush();  // the frames so far belong to the old rate
   clock.SetVoices(voices, now);
+  voice_frames.fill(frames_rendered);  // voices that join start level with the rest
   next_frame_at = clock.TimeOfFrame(frames_rendered + 1);
 }
 
@@ -86,9 +94,10 @@ void Gf1::State::WriteReset(uint8_t value) {
   }
 }
 
-uint8_t Gf1::In(uint16_t port, Time now) {
+// Nothing read here changes with time: the register latch was taken when
+// selected, and card memory only changes by writes.
+uint8_t Gf1::In(uint16_t port, Time /*now*/) {
   State& s = *state_;
-  s.RenderUpTo(now);
   switch (static_cast<uint16_t>(port - s.base)) {
     case kVoiceSelectPort:
       return s.voice_select;
@@ -105,18 +114,19 @@ uint8_t Gf1::In(uint16_t port, Time now) {
   }
 }
 
+// Each write first brings up to now the voices whose output it may change.
 void Gf1::Out(uint16_t port, uint8_t value, Time now) {
   State& s = *state_;
-  s.RenderUpTo(now);
   switch (static_cast<uint16_t>(port - s.base)) {
     case kMixControlPort:
+      s.RenderUpTo(now);
       s.mix_control = value;
       break;
     case kVoiceSelectPort:
       s.voice_select = value & kVoiceSelectMask;
       break;
     case kRegisterSelectPort:
-      s.SelectRegister(value);
+      s.SelectRegister(value, now);
       break;
     case kDataLowPort:
       s.data_low = value;
@@ -130,6 +140,7 @@ void Gf1::Out(uint16_t port, uint8_t value, Time now) {
       break;
     }
     case kMemoryPort:
+      s.RenderUpTo(now);  // any voice may be reading that byte
       s.memory.Write(s.memory_address, value);
       break;
     default:

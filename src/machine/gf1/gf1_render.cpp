@@ -1,51 +1,66 @@
-// Catch up: the frames the chip has produced since the last access.
+// Catch up: the frames the chip has produced since the last access, voice by
+// voice.
 #include <algorithm>
-#include <array>
 
 #include "machine/gf1/gf1_device.h"
 #include "machine/gf1/gf1_mixer.h"
 
 namespace {
 
-// Frames mixed in one pass; the voices are mixed one after the other over a
-// block, so each stays in registers while it runs.
-constexpr int kBlockFrames = 256;
 // Output held back before it is handed to the host between catch-ups.
 constexpr size_t kFlushFrames = 4096;
 
 }  // namespace
 
-void Gf1::State::RenderUpTo(Time now) {
+void Gf1::State::LookAtClock(Time now) {
   if (now < next_frame_at) return;
-  const uint64_t due = clock.FramesDue(now);
-  if (due > frames_rendered) RenderFrames(due - frames_rendered);
-  next_frame_at = clock.TimeOfFrame(frames_rendered + 1);
-  if (pending.size() >= 2 * kFlushFrames) Flush();
+  frames_due = clock.FramesDue(now);
+  next_frame_at = clock.TimeOfFrame(frames_due + 1);
 }
 
-void Gf1::State::RenderFrames(uint64_t frames) {
-  std::array<int32_t, 2 * kBlockFrames> mix;
-  std::array<int16_t, 2 * kBlockFrames> out;
-  while (frames > 0) {
-    const int block = static_cast<int>(std::min<uint64_t>(frames, kBlockFrames));
-    mix.fill(0);
-    // In reset the chip stands still; with its output gated it runs unheard.
-    if (Running()) {
-      const bool audible = Audible();
-      for (int v = 0; v < Voices(); ++v) {
-        if (audible) {
-          gf1::MixVoice(voices[v], v, memory.Bytes(), frame_counter, block, mix.data());
-        } else {
-          gf1::AdvanceVoice(voices[v], v, frame_counter, block);
-        }
-      }
-      frame_counter += static_cast<uint32_t>(block);
-    }
-    gf1::ClipFrames(mix.data(), block, out.data());
-    pending.insert(pending.end(), out.begin(), out.begin() + 2 * block);
-    frames_rendered += static_cast<uint64_t>(block);
-    frames -= static_cast<uint64_t>(block);
+void Gf1::State::MixVoiceTo(int v, uint64_t to, bool to_the_clip) {
+  const uint64_t from = voice_frames[v];
+  if (from >= to) return;
+  voice_frames[v] = to;
+  // In reset the chip stands still; with its output gated it runs unheard.
+  if (!Running()) return;
+  const auto offset = static_cast<int>(from - frames_rendered);
+  const auto frames = static_cast<int>(to - from);
+  const uint32_t counter = frame_counter + static_cast<uint32_t>(offset);
+  if (Audible()) {
+    gf1::MixVoice(voices[v], v, memory.Bytes(), counter, frames,
+                  gf1::VoiceOutput{sums, offset, to_the_clip && offset == 0});
+  } else {
+    gf1::AdvanceVoice(voices[v], v, counter, frames);
   }
+}
+
+void Gf1::State::CatchUpVoice(int v, Time now) {
+  if (v >= Voices()) return;  // the chip does not visit it
+  LookAtClock(now);
+  if (voice_frames[v] >= frames_due) return;
+  if (frames_due - frames_rendered > static_cast<uint64_t>(gf1::kLagFrames)) {
+    RenderUpTo(now);
+  } else {
+    MixVoiceTo(v, frames_due, false);
+  }
+}
+
+void Gf1::State::RenderUpTo(Time now) {
+  LookAtClock(now);
+  while (frames_rendered < frames_due) {
+    const uint64_t to =
+        std::min(frames_due, frames_rendered + static_cast<uint64_t>(gf1::kLagFrames));
+    for (int v = 0; v < Voices(); ++v) MixVoiceTo(v, to, true);
+    const auto frames = static_cast<int>(to - frames_rendered);
+    const size_t at = pending.size();
+    pending.resize(at + 2 * static_cast<size_t>(frames));
+    gf1::ClipFrames(sums, frames, pending.data() + at);
+    sums.Clear(frames);
+    if (Running()) frame_counter += static_cast<uint32_t>(frames);
+    frames_rendered = to;
+  }
+  if (pending.size() >= 2 * kFlushFrames) Flush();
 }
 
 void Gf1::State::Flush() {

@@ -9,6 +9,7 @@
 #include "fixtures/machine_harness.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
+#include "hosts/record/progress_line.h"
 #include "hosts/record/record_test_support.h"
 #include "machine/platform.h"
 
@@ -176,6 +177,33 @@ TEST(RecorderSystem, AShowEndedByAKeyIsRecordedWhole) {
   EXPECT_TRUE(
       std::any_of(sound.Samples.begin(), sound.Samples.end(), [](int16_t s) { return s != 0; }));
   EXPECT_GE(FilesIn("frames").size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressLine, OnATerminalAfterAFewSecondsAndClearedAtTheEnd) {
+  CapturedStream err;
+  double wall = 100;
+  {
+    ProgressLine progress(err.File(), true, [&wall] { return wall; });
+    for (int i = 0; i < 1000; ++i) progress.Pace(i * kMillisecond);
+    EXPECT_EQ(err.Text(), "");  // still in the quiet first seconds
+    wall = 102.5;
+    for (int i = 0; i < 64; ++i) progress.Pace(75 * kSecond);
+  }
+  EXPECT_EQ(err.Text(), "\rquarrytone-record: machine time 1:15.0, 30x real time\033[K\r\033[K");
+}
+
+TEST(ProgressLine, NothingWhenNotATerminal) {
+  CapturedStream err;
+  double wall = 0;
+  ProgressLine progress(err.File(), false, [&wall] { return wall; });
+  wall = 1000;
+  for (int i = 0; i < 1000; ++i) progress.Pace(i * kSecond);
+  progress.Clear();
+  EXPECT_EQ(err.Text(), "");
 }
 
 }  // namespace

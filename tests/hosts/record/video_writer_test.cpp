@@ -52,7 +52,7 @@ TEST(VideoWriter, EveryFrameOfTheClockWithSoundAt4To3) {
     VideoWriter writer;
     ASSERT_EQ(writer.Open(file, true), "");
     // Frames 1 to 20 with 11 to 14 missing: the clock's frame 0 and the gap
-    // are filled, 21 frames in all.
+    // are filled, 21 frames, and the last is held for 210 more.
     for (uint64_t n = 1; n <= 20; ++n) {
       if (n >= 11 && n <= 14) continue;
       const bool graphics = n >= 8;
@@ -65,7 +65,7 @@ TEST(VideoWriter, EveryFrameOfTheClockWithSoundAt4To3) {
   }
   const std::string probe = Probe(file);
   EXPECT_NE(probe.find("codec_type=video|width=720|height=400|display_aspect_ratio=4:3|"
-                       "nb_read_frames=21"),
+                       "nb_read_frames=231"),
             std::string::npos)
       << probe;
   EXPECT_NE(probe.find("codec_type=audio|sample_rate=48000"), std::string::npos) << probe;

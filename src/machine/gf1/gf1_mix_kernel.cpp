@@ -1,0 +1,155 @@
+#include "machine/gf1/gf1_mix_kernel.h"
+
+#include <algorithm>
+
+#include "machine/gf1/gf1_memory.h"
+#include "machine/gf1/gf1_registers.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARRYTONE_GF1_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace gf1 {
+namespace {
+
+constexpr int32_t kWeightMask = 0xFF;  // the top 8 of the 9 fraction bits
+constexpr int32_t kFullScale = 32767;
+
+int32_t PositionAt(const Stretch& stretch, int frame) {
+  return static_cast<int32_t>(stretch.Position) + frame * stretch.Step;
+}
+
+// a (256 - w) + b w, as 256 a + (b - a) w.
+int32_t Blend(int32_t a, int32_t b, int32_t weight) { return a * 256 + (b - a) * weight; }
+
+int32_t EightBitSampleAt(const uint8_t* memory, int32_t position) {
+  const int32_t address = position >> kFractionBits;
+  const int32_t weight = (position >> 1) & kWeightMask;
+  return Blend(static_cast<int8_t>(memory[address]), static_cast<int8_t>(memory[address + 1]),
+               weight);
+}
+
+void AddScalar(const uint8_t* memory, const Stretch& stretch, int first, const VoiceGains& gains,
+               int32_t* left, int32_t* right) {
+  for (int i = first; i < stretch.Frames; ++i) {
+    const int32_t sample = EightBitSampleAt(memory, PositionAt(stretch, i));
+    left[i] += Scaled(sample, gains.Left);
+    right[i] += Scaled(sample, gains.Right);
+  }
+}
+
+#ifdef QUARRYTONE_GF1_AVX2
+// Eight frames at a time: one gather fetches each frame's byte and the one
+// after it together (the mirror behind the address space keeps the read of
+// four bytes inside the buffer). Returns the frames it did.
+__attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const Stretch& stretch,
+                                                    const VoiceGains& gains, int32_t* left,
+                                                    int32_t* right) {
+  const int whole = stretch.Frames & ~7;
+  const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                           _mm256_set1_epi32(stretch.Step));
+  const __m256i stride = _mm256_set1_epi32(8 * stretch.Step);
+  const __m256i weight_mask = _mm256_set1_epi32(kWeightMask);
+  const __m256i left_gain = _mm256_set1_epi32(gains.Left.Multiplier);
+  const __m256i right_gain = _mm256_set1_epi32(gains.Right.Multiplier);
+  const __m128i left_shift = _mm_cvtsi32_si128(gains.Left.Shift);
+  const __m128i right_shift = _mm_cvtsi32_si128(gains.Right.Shift);
+  __m256i position =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
+  for (int i = 0; i < whole; i += 8) {
+    const __m256i address = _mm256_srli_epi32(position, kFractionBits);
+    const __m256i weight = _mm256_and_si256(_mm256_srli_epi32(position, 1), weight_mask);
+    const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
+    const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
+    const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
+    const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 8),
+                                            _mm256_mullo_epi32(_mm256_sub_epi32(b, a), weight));
+    auto* l = reinterpret_cast<__m256i*>(left + i);
+    auto* r = reinterpret_cast<__m256i*>(right + i);
+    _mm256_storeu_si256(
+        l, _mm256_add_epi32(_mm256_loadu_si256(l),
+                            _mm256_sra_epi32(_mm256_mullo_epi32(sample, left_gain), left_shift)));
+    _mm256_storeu_si256(
+        r, _mm256_add_epi32(_mm256_loadu_si256(r),
+                            _mm256_sra_epi32(_mm256_mullo_epi32(sample, right_gain), right_shift)));
+    position = _mm256_add_epi32(position, stride);
+  }
+  return whole;
+}
+
+// Eight frames at a time: clipped below, interleaved and packed with
+// saturation, which clips above. Returns the frames it did.
+__attribute__((target("avx2"))) int ClipEightAtATime(const int32_t* left, const int32_t* right,
+                                                     int32_t steady_left, int32_t steady_right,
+                                                     int frames, int16_t* out) {
+  const int whole = frames & ~7;
+  const __m256i floor = _mm256_set1_epi32(-kFullScale);
+  const __m256i add_left = _mm256_set1_epi32(steady_left);
+  const __m256i add_right = _mm256_set1_epi32(steady_right);
+  for (int i = 0; i < whole; i += 8) {
+    const __m256i l = _mm256_max_epi32(
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), add_left),
+        floor);
+    const __m256i r = _mm256_max_epi32(
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)),
+                         add_right),
+        floor);
+    // Within each half: l0 r0 l1 r1 and l2 r2 l3 r3, packed in that order.
+    const __m256i packed =
+        _mm256_packs_epi32(_mm256_unpacklo_epi32(l, r), _mm256_unpackhi_epi32(l, r));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), packed);
+  }
+  return whole;
+}
+
+bool HostHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void AddEightBitStretchScalar(const uint8_t* memory, const Stretch& stretch,
+                              const VoiceGains& gains, int32_t* left, int32_t* right) {
+  AddScalar(memory, stretch, 0, gains, left, right);
+}
+
+void AddEightBitStretch(const uint8_t* memory, const Stretch& stretch, const VoiceGains& gains,
+                        int32_t* left, int32_t* right) {
+  int done = 0;
+#ifdef QUARRYTONE_GF1_AVX2
+  if (HostHasAvx2()) done = AddEightAtATime(memory, stretch, gains, left, right);
+#endif
+  AddScalar(memory, stretch, done, gains, left, right);
+}
+
+void AddSixteenBitStretch(const uint8_t* memory, const Stretch& stretch, const VoiceGains& gains,
+                          int32_t* left, int32_t* right) {
+  for (int i = 0; i < stretch.Frames; ++i) {
+    const int32_t position = PositionAt(stretch, i);
+    const auto address = static_cast<uint32_t>(position) >> kFractionBits;
+    const int32_t weight = (position >> 1) & kWeightMask;
+    const int32_t sample = Blend(SixteenBitWordAt(memory, address),
+                                 SixteenBitWordAt(memory, (address + 1) & kAddressMask), weight) >>
+                           8;
+    left[i] += Scaled(sample, gains.Left);
+    right[i] += Scaled(sample, gains.Right);
+  }
+}
+
+void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, int32_t steady_right,
+              int frames, int16_t* out) {
+  int done = 0;
+#ifdef QUARRYTONE_GF1_AVX2
+  if (HostHasAvx2()) done = ClipEightAtATime(left, right, steady_left, steady_right, frames, out);
+#endif
+  for (int i = done; i < frames; ++i) {
+    out[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -kFullScale, kFullScale));
+    out[2 * i + 1] =
+        static_cast<int16_t>(std::clamp(right[i] + steady_right, -kFullScale, kFullScale));
+  }
+}
+
+}  // namespace gf1
