@@ -63,6 +63,7 @@ void MachineCore::ResetForRun() {
   files_.CloseAll();
   next_retrace_ = NextRetraceAfter(Now());
   next_pace_ = Now() + kMillisecond;
+  console_writes_ = 0;
 }
 
 void MachineCore::FinishRun() {

@@ -63,6 +63,9 @@ class MachineCore {
   DosFiles& Files() { return files_; }
   const MachineConfig& Config() const { return config_; }
 
+  // Counts a console write; true for the one the configuration makes fail.
+  bool ConsoleWriteFails() { return ++console_writes_ == config_.ConsoleFailsAtWrite; }
+
   uint64_t InterruptsDelivered() const { return delivered_; }
   uint64_t IdleSkips() const { return idle_skips_; }
 
@@ -104,6 +107,7 @@ class MachineCore {
   Time next_pace_ = 0;
   uint64_t delivered_ = 0;
   uint64_t idle_skips_ = 0;
+  uint32_t console_writes_ = 0;
 };
 
 // The machine whose Run is in progress on this thread.
