@@ -74,11 +74,6 @@ void MachineCore::FinishRun() {
 
 void MachineCore::Exit(uint8_t code) { throw ProgramExit{code}; }
 
-Time MachineCore::NextEventTime() const {
-  return std::min(
-      {pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt, next_pace_});
-}
-
 void MachineCore::HandleEventsAt(Time t) {
   if (t >= config_.StopAt) throw RunStopped{};
   if (pit_.NextDue() <= t) {
@@ -94,8 +89,8 @@ void MachineCore::HandleEventsAt(Time t) {
   DeliverPending();
 }
 
-void MachineCore::Advance(Time cost) {
-  DeliverPending();
+// Advance, when an event falls due on the way.
+void MachineCore::AdvanceThroughEvents(Time cost) {
   Time remaining = cost;
   for (;;) {
     const Time due = NextEventTime();
@@ -116,7 +111,7 @@ void MachineCore::AdvanceTo(Time t) {
   clock_.MoveTo(t);
 }
 
-void MachineCore::DeliverPending() {
+void MachineCore::DeliverEveryPending() {
   while (cpu_.InterruptFlag() && !cpu_.InHandler() && pic_.Irq0Ready()) {
     pic_.AcknowledgeIrq0();
     RunHardwareHandler(Bios::kTimerVector);

@@ -55,7 +55,7 @@ class WavWriter : public HostHooks {
   void Drain();
   void Fail(const std::string& what);
 
-  static constexpr size_t kWriteFrames = 65536;  // 256 KiB a write
+  static constexpr size_t kWriteFrames = 16384;  // 64 KiB a write
 
   OutputFile file_;
   SNDFILE* sound_ = nullptr;

@@ -64,6 +64,9 @@ struct Gf1::State {
 
   // Registers (gf1_ports.cpp).
   void SelectRegister(uint8_t value, Time now);
+  // Out of line, so that the common port accesses stay short.
+  __attribute__((noinline)) void WriteDataHigh(uint8_t value, Time now);
+  __attribute__((noinline)) void WriteMemory(uint8_t value, Time now);
   void WriteRegister(uint8_t reg, uint16_t value, Time now);
   uint16_t ReadRegister(uint8_t reg) const;
   void WriteActiveVoices(uint8_t value, Time now);
