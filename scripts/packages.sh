@@ -6,6 +6,8 @@ QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbe
 # Used where present: video output, the speed comparison, the windowed test,
 # the DOS build's checks.
 QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox"
+# The web page (preset web, ./serve) and its check in headless Chromium.
+QUARRYTONE_WEB_PACKAGES="emscripten chromium chromium-driver"
 
 quarrytone_missing_packages() {
   local missing=""

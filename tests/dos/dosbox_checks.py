@@ -77,6 +77,10 @@ def failure_cases(pictures):
     return [
         # name, module, pictures, DOSBox options, recorder options
         ("no card", song, pictures, ["--no-card"], ["--no-card"]),
+        # The probe finds a card at 220h; one at 280h it probes but counts as absent.
+        ("card at 220h, short header", song[:50], pictures, ["--card-base", "220"],
+         ["--card-base", "220"]),
+        ("card at 280h", song, pictures, ["--card-base", "280"], ["--card-base", "280"]),
         ("missing module", None, pictures, [], []),
         ("bad signature", s3m_fixture.with_signature(song, b"SCRX"), pictures, [], []),
         ("short header", song[:50], pictures, [], []),
@@ -145,7 +149,8 @@ def check_sound(runner, pictures):
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("check", choices=["failures", "normal", "sound"])
     parser.add_argument("--exe", required=True)
     parser.add_argument("--record", required=True)

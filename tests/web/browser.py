@@ -66,7 +66,7 @@ class StaticServer:
 class Browser:
     """One chromedriver and one Chromium session with a new, empty profile."""
 
-    def __init__(self, extra_flags=(), window=(1024, 800)):
+    def __init__(self, extra_flags=(), window=(1280, 1000)):
         chromium = shutil.which("chromium")
         driver = shutil.which("chromedriver")
         if not chromium or not driver:
@@ -128,6 +128,12 @@ class Browser:
         actions = [{"type": "key", "id": "keyboard", "actions": [
             {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]
         self._session("POST", "/actions", {"actions": actions})
+
+    def click(self, css):
+        """A real click on the first element that matches the CSS selector."""
+        found = self._session("POST", "/element", {"using": "css selector", "value": css})
+        element = next(iter(found.values()))
+        self._session("POST", f"/element/{element}/click", {})
 
     def screenshot(self, path):
         with open(path, "wb") as f:

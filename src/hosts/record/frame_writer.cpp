@@ -94,7 +94,7 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
     return message;
   }
   staging_ = name;
-  worker_ = std::thread([this] { Work(); });
+  for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
 }
 
@@ -105,7 +105,7 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
 // differ, and comparing its indices instead of 256 KiB of pixels keeps the
 // run fast.
 void FrameWriter::Frame(const VgaFrame& frame) {
-  if (!worker_.joinable()) return;
+  if (workers_.empty()) return;
   const bool same_size = frame.Width == last_width_ && frame.Height == last_height_;
   const bool indexed = frame.Indices != nullptr && frame.Colours != nullptr;
   if (have_last_ && same_size && !frame.Changed) return;
@@ -113,11 +113,15 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   Keep(frame, indexed);
   std::unique_lock lock(mutex_);
   queue_changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
-  Job job{frame.Number, frame.Width, frame.Height, {}, {}, {}};
+  Job job{queued_++, frame.Number, frame.Width, frame.Height, {}, {}, {}};
   const size_t count = size_t{frame.Width} * frame.Height;
   if (indexed) {
     // Written as it came, which spares the worker from finding the colours of
     // 64,000 pixels.
+    if (!spare_indices_.empty()) {
+      job.Indices = std::move(spare_indices_.back());
+      spare_indices_.pop_back();
+    }
     job.Indices.assign(frame.Indices, frame.Indices + count);
     job.Colours.assign(frame.Colours, frame.Colours + 256);
   } else {
@@ -132,13 +136,14 @@ void FrameWriter::Frame(const VgaFrame& frame) {
 }
 
 std::string FrameWriter::Finish(bool keep) {
-  if (worker_.joinable()) {
+  if (!workers_.empty()) {
     {
       std::lock_guard lock(mutex_);
       closing_ = true;
     }
     queue_changed_.notify_all();
-    worker_.join();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
   }
   if (keep && error_.empty() && !staging_.empty()) error_ = MoveIntoPlace();
   std::error_code ignored;
@@ -185,6 +190,21 @@ void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
     last_pixels_.assign(frame.Pixels, frame.Pixels + size_t{frame.Width} * frame.Height);
 }
 
+unsigned FrameWriter::PoolSize() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMostWorkers);
+}
+
+std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
+  if (!job.Indices.empty()) {
+    return EncodeIndexedPng(job.Width, job.Height, job.Indices.data(), job.Colours.data());
+  }
+  return EncodePng(job.Width, job.Height, job.Pixels.data());
+}
+
+// Each worker encodes the next frame queued, then waits for its turn to write
+// the file, so that files appear in the order of the frames and the first
+// failure reported is the earliest frame's.
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -193,19 +213,22 @@ void FrameWriter::Work() {
     Job job = std::move(queue_.front());
     queue_.pop_front();
     queue_changed_.notify_all();
-    bool failed = !error_.empty();
+    const bool failed_before = !error_.empty();
     lock.unlock();
-    std::string error;
+    const std::vector<uint8_t> png = failed_before ? std::vector<uint8_t>() : Encode(job);
+    lock.lock();
+    turn_changed_.wait(lock, [&] { return next_to_write_ == job.Sequence; });
+    const bool failed = !error_.empty();
+    lock.unlock();
     const std::string name = FileName(job.Number);
-    if (!failed && !job.Indices.empty()) {
-      error = WriteIndexedPng(staging_ / name, job.Width, job.Height, job.Indices.data(),
-                              job.Colours.data());
-    } else if (!failed) {
-      error = WritePng(staging_ / name, job.Width, job.Height, job.Pixels.data());
-    }
+    std::string error;
+    if (!failed) error = WritePngFile(staging_ / name, png);
     lock.lock();
     if (!failed && error.empty()) written_.push_back(name);
     if (error_.empty()) error_ = std::move(error);
+    ++next_to_write_;
+    turn_changed_.notify_all();
     if (!job.Pixels.empty()) spare_.push_back(std::move(job.Pixels));
+    if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
   }
 }

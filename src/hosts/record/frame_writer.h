@@ -1,5 +1,6 @@
-// One PNG per displayed frame that differs from the one before, written by a
-// worker thread so that encoding barely slows the run.
+// One PNG per displayed frame that differs from the one before, encoded by a
+// small pool of worker threads so that encoding barely slows the run; the
+// files are written in the order of the frames.
 //
 // The frames are written into a hidden folder inside the target folder and
 // moved up by Finish: until then frame files already there stay as they
@@ -49,6 +50,7 @@ class FrameWriter : public HostHooks {
 
  private:
   struct Job {
+    uint64_t Sequence;  // the order in which the frame came
     uint64_t Number;
     uint16_t Width, Height;
     std::vector<uint32_t> Pixels;  // unless the frame came as indices
@@ -59,10 +61,13 @@ class FrameWriter : public HostHooks {
   bool SameAsLastKept(const VgaFrame& frame) const;
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
+  static std::vector<uint8_t> Encode(const Job& job);
+  static unsigned PoolSize();
   std::string MoveIntoPlace();
   void Unlock();
 
   static constexpr size_t kQueueLimit = 16;  // frames waiting; the run waits beyond
+  static constexpr unsigned kMostWorkers = 4;
 
   std::filesystem::path folder_;
   std::filesystem::path staging_;  // inside folder_, hidden
@@ -77,9 +82,13 @@ class FrameWriter : public HostHooks {
 
   std::mutex mutex_;
   std::condition_variable queue_changed_;
+  std::condition_variable turn_changed_;
   std::deque<Job> queue_;
-  std::vector<std::vector<uint32_t>> spare_;  // pixel buffers for reuse
+  uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
+  uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
+  std::vector<std::vector<uint32_t>> spare_;         // pixel buffers for reuse
+  std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
   bool closing_ = false;
   std::string error_;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
 };

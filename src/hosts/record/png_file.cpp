@@ -61,8 +61,15 @@ struct PngRows {
   std::vector<png_bytep> Rows;
 };
 
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + size);
+}
+
+void NoFlush(png_structp) {}
+
 // libpng reports errors by longjmp: nothing in here has a destructor.
-bool Encode(std::FILE* file, const PngRows& image) {
+bool Encode(std::vector<uint8_t>& bytes, const PngRows& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -70,7 +77,7 @@ bool Encode(std::FILE* file, const PngRows& image) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
   png_set_compression_level(png, kCompressionLevel);
   // The show's frames are long runs of few colours: run-length matching alone
   // packs them nearly as well as full deflate, several times faster.
@@ -88,19 +95,26 @@ bool Encode(std::FILE* file, const PngRows& image) {
   return true;
 }
 
-std::string WriteFile(const std::filesystem::path& path, const PngRows& image) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return "cannot create " + path.string() + ": " + std::strerror(errno);
-  bool encoded = Encode(file, image);
-  bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) return "cannot write " + path.string();
-  return {};
+std::vector<uint8_t> Encoded(const PngRows& image) {
+  std::vector<uint8_t> bytes;
+  if (!Encode(bytes, image)) bytes.clear();
+  return bytes;
 }
 
 }  // namespace
 
-std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, uint16_t height,
-                            const uint8_t* indices, const uint32_t* colours) {
+std::string WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png) {
+  if (png.empty()) return "cannot write " + path.string() + ": the picture could not be encoded";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) return "cannot write " + path.string();
+  return {};
+}
+
+std::vector<uint8_t> EncodeIndexedPng(uint16_t width, uint16_t height, const uint8_t* indices,
+                                      const uint32_t* colours) {
   std::array<png_color, 256> palette;
   for (size_t i = 0; i < palette.size(); ++i)
     palette[i] =
@@ -109,11 +123,10 @@ std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, u
   PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, palette.data(), 256, {}};
   for (uint16_t y = 0; y < height; ++y)
     image.Rows.push_back(const_cast<png_bytep>(indices + size_t{y} * width));
-  return WriteFile(path, image);
+  return Encoded(image);
 }
 
-std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t height,
-                     const uint32_t* pixels) {
+std::vector<uint8_t> EncodePng(uint16_t width, uint16_t height, const uint32_t* pixels) {
   const size_t count = size_t{width} * height;
   Palette palette;
   std::vector<uint8_t> bytes;
@@ -133,5 +146,15 @@ std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t
     }
   }
   for (uint16_t y = 0; y < height; ++y) image.Rows.push_back(bytes.data() + y * row_bytes);
-  return WriteFile(path, image);
+  return Encoded(image);
+}
+
+std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                     const uint32_t* pixels) {
+  return WritePngFile(path, EncodePng(width, height, pixels));
+}
+
+std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                            const uint8_t* indices, const uint32_t* colours) {
+  return WritePngFile(path, EncodeIndexedPng(width, height, indices, colours));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Writes Width x Height pixels (0x00RRGGBB, top row first) as an 8-bit
 // indexed PNG when they hold at most 256 colours (the palette in order of
@@ -15,3 +16,11 @@ std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t
 // as an 8-bit indexed PNG. Returns empty or a one-line message.
 std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, uint16_t height,
                             const uint8_t* indices, const uint32_t* colours);
+
+// The same pictures as a PNG file's bytes, encoded in memory; empty when
+// encoding fails.
+std::vector<uint8_t> EncodePng(uint16_t width, uint16_t height, const uint32_t* pixels);
+std::vector<uint8_t> EncodeIndexedPng(uint16_t width, uint16_t height, const uint8_t* indices,
+                                      const uint32_t* colours);
+// Writes encoded bytes as the file `path`. Returns empty or a one-line message.
+std::string WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png);

@@ -49,6 +49,7 @@ std::string WavWriter::Finish(bool keep) {
   }
   if (sound_ == nullptr && file_.Descriptor() >= 0 && error_.empty()) Start(last_rate_);
   if (sound_ != nullptr) {
+    Drain();
     if (sf_close(sound_) != 0 && error_.empty()) Fail("cannot finish");
     sound_ = nullptr;
   }
@@ -87,9 +88,28 @@ void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
     frames = static_cast<size_t>(most_frames_ - frames_written_);
     full_ = true;
   }
-  auto count = static_cast<sf_count_t>(frames);
-  if (sf_writef_short(sound_, stereo, count) != count) Fail("cannot write");
   frames_written_ += frames;
+  // The card hands over a few hundred frames at a time; the file gets them in
+  // writes of kWriteFrames, which cost the system far less.
+  if (unwritten_.size() + 2 * frames > 2 * kWriteFrames) Drain();
+  if (frames >= kWriteFrames) {
+    Write(stereo, frames);
+    return;
+  }
+  if (unwritten_.capacity() == 0) unwritten_.reserve(2 * kWriteFrames);
+  unwritten_.insert(unwritten_.end(), stereo, stereo + 2 * frames);
+}
+
+void WavWriter::Drain() {
+  Write(unwritten_.data(), unwritten_.size() / 2);
+  unwritten_.clear();
+}
+
+void WavWriter::Write(const int16_t* stereo, size_t frames) {
+  const auto count = static_cast<sf_count_t>(frames);
+  if (count > 0 && error_.empty() && sf_writef_short(sound_, stereo, count) != count) {
+    Fail("cannot write");
+  }
 }
 
 void WavWriter::WriteSilence(uint64_t frames) {

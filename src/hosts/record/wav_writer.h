@@ -52,7 +52,11 @@ class WavWriter : public HostHooks {
   void Start(double rate);
   void WriteFrames(const int16_t* stereo, size_t frames);
   void WriteSilence(uint64_t frames);
+  void Drain();
+  void Write(const int16_t* stereo, size_t frames);
   void Fail(const std::string& what);
+
+  static constexpr size_t kWriteFrames = 8192;  // 32 KiB a write
 
   OutputFile file_;
   SNDFILE* sound_ = nullptr;
@@ -63,5 +67,6 @@ class WavWriter : public HostHooks {
   double last_rate_ = 44100;
   double silent_seconds_ = 0;  // heard before the file's rate was known
   std::vector<int16_t> converted_;
+  std::vector<int16_t> unwritten_;  // frames taken but not yet written
   std::string error_;
 };

@@ -9,8 +9,9 @@ EM_ASYNC_JS(double, quarrytone_wait_to_run, (double machine_ms),
 EM_ASYNC_JS(void, quarrytone_wait_for_new_run, (), { await Module.page.waitForNewRun(); });
 EM_JS(void, quarrytone_sound, (const int16_t* stereo, size_t frames, double rate, double ms),
       { Module.page.sound(HEAP16.subarray(stereo >> 1, (stereo >> 1) + 2 * frames), rate, ms); });
-EM_JS(void, quarrytone_picture, (const uint8_t* rgba, int width, int height, double ms),
-      { Module.page.picture(HEAPU8.subarray(rgba, rgba + 4 * width * height), width, height, ms); });
+EM_JS(void, quarrytone_picture, (const uint8_t* rgba, int width, int height, double ms), {
+  Module.page.picture(HEAPU8.subarray(rgba, rgba + 4 * width * height), width, height, ms);
+});
 EM_JS(void, quarrytone_text, (const char* utf8, size_t length),
       { Module.page.text(UTF8ToString(utf8, length)); });
 EM_JS(int, quarrytone_next_key, (), { return Module.page.nextKey(); });

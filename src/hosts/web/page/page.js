@@ -11,8 +11,11 @@
   const kPicturesName = 'quarrytn.dat';
   // Sound queued before the speakers: the machine runs until this much is
   // queued, and again once a slice of it has played.
-  const kTargetQueueMs = 50;
-  const kSliceMs = 8;
+  const kTargetQueueMs = 45;
+  const kSliceMs = 12;
+  // The ring reports every 8 render quanta (sound-ring.js), about 23 ms; a
+  // longer silence from it hands the pacing back to the page's timers.
+  const kReportGapMs = 100;
   // Without sound the machine follows the page's clock; a page that was held
   // up for longer than this (a background tab) gives the lost time up
   // instead of racing through it.
@@ -49,7 +52,7 @@
     async open() {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextClass) return;
-      const options = { latencyHint: 'interactive' };
+      const options = { latencyHint: params.get('latency') || 'interactive' };
       if (params.get('ctxrate')) options.sampleRate = Number(params.get('ctxrate'));
       this.context = new AudioContextClass(options);
       this.context.onstatechange = () => this.onRunningChange(this.running());
@@ -88,6 +91,12 @@
     }
 
     running() { return this.context !== null && this.context.state === 'running'; }
+
+    // Whether the ring reports often enough to pace the machine by.
+    reporting() {
+      return this.running() && this.report !== null &&
+             performance.now() - this.reportAt < kReportGapMs;
+    }
 
     received(report) {
       if (report.generation !== this.generation) return;
@@ -179,9 +188,14 @@
       this.resolve = null;  // the machine's pending wait
       this.timer = 0;
       this.newRun = false;
+      this.ended = false;   // the run has ended; the machine waits for a new one
+      this.busyMs = 0;      // wall time spent running the machine (figures)
+      this.resumedAt = null;
+      this.wakes = 0;
       this.nudge = new MessageChannel();  // a task at once, unthrottled
-      this.nudge.port1.onmessage = () => this.check();
-      sound.onReport = () => { if (this.resolve) this.check(); };
+      this.nudge.port1.onmessage = () => this.resume();
+      // The ring's reports keep coming in a background tab, where timers slow down.
+      sound.onReport = () => { if (this.resolve && this.ready()) this.resume(); };
       sound.onRunningChange = () => { this.anchor = null; };
     }
 
@@ -195,34 +209,57 @@
     }
 
     wait(machineMs) {
+      const now = performance.now();
+      if (this.resumedAt !== null) this.busyMs += now - this.resumedAt;
+      this.resumedAt = null;
       this.machineMs = machineMs;
       this.sound.post();
       return new Promise((resolve) => {
         this.resolve = resolve;
-        this.nudge.port2.postMessage(0);
+        this.schedule(true);
       });
     }
 
-    check() {
+    ready() { return this.newRun || this.allowedMs(performance.now()) - this.machineMs >= kSliceMs; }
+
+    // Resumes the machine once it may run a slice, from a task of its own
+    // so that the page's other work gets its turn in between.
+    schedule(first) {
+      if (!this.resolve) return;
+      clearTimeout(this.timer);
+      if (this.ready()) {
+        if (first) this.nudge.port2.postMessage(0);
+        else this.resume();
+        return;
+      }
+      // While sound plays, the ring's next report wakes the machine.
+      if (this.sound.reporting()) return;
+      const ahead = this.allowedMs(performance.now()) - this.machineMs;
+      this.timer = setTimeout(() => this.schedule(false), Math.max(1, kSliceMs - ahead));
+    }
+
+    resume() {
       if (!this.resolve) return;
       clearTimeout(this.timer);
       if (this.newRun) {
         this.restart();
         return this.finish(-1);
       }
-      const ahead = this.allowedMs(performance.now()) - this.machineMs;
-      if (ahead >= kSliceMs) return this.finish(this.machineMs + ahead);
-      this.timer = setTimeout(() => this.check(), Math.max(1, kSliceMs - ahead));
+      this.finish(this.allowedMs(performance.now()));
     }
 
     finish(value) {
       const resolve = this.resolve;
       this.resolve = null;
+      this.resumedAt = performance.now();
+      this.wakes++;
       resolve(value);
     }
 
     // The machine time of the sound being heard now: the pictures follow it.
+    // Once the run has ended no more sound comes, and its last pictures show.
     heardMs(now) {
+      if (this.ended) return Infinity;
       if (this.sound.running() && this.sound.rate > 0) {
         return this.sound.soundEndMs - this.sound.latencyMs(now);
       }
@@ -230,6 +267,7 @@
     }
 
     restart() {
+      this.ended = false;
       this.machineMs = 0;
       this.anchor = null;
       this.newRun = false;
@@ -249,6 +287,7 @@
       this.width = 0;
       this.height = 0;
       this.drawn = 0;
+      this.presentMs = 0;  // wall time spent drawing (figures)
       new ResizeObserver(() => this.fit()).observe(stage);
     }
 
@@ -265,6 +304,12 @@
     recycle(image) { if (this.spare.length < 4) this.spare.push(image); }
 
     present(heardMs) {
+      const began = performance.now();
+      this.draw(heardMs);
+      this.presentMs += performance.now() - began;
+    }
+
+    draw(heardMs) {
       let next = null;
       while (this.queue.length > 0 && this.queue[0].at <= heardMs) {
         if (next) this.recycle(next.image);
@@ -324,7 +369,10 @@
     waitToRun: (ms) => pacer.wait(ms),
     waitForNewRun: () => new Promise((resolve) => { newRunWaiter = resolve; }),
     sound: (samples, rate, ms) => sound.take(samples, rate, ms),
-    picture: (rgba, width, height, ms) => screen.take(rgba, width, height, ms),
+    picture: (rgba, width, height, ms) => {
+      screen.take(rgba, width, height, ms);
+      requestFrame();
+    },
     text: (utf8) => {
       if (state.firstTextMs === null) state.firstTextMs = performance.now();  // since navigation
       state.text += utf8;
@@ -333,13 +381,23 @@
     nextKey: () => (keys.length > 0 ? keys.shift() : -1),
     runEnded: (code) => {
       state.exitCode = code;
+      pacer.ended = true;
+      requestFrame();
       say(code === 0 ? 'The show has ended. Drop a module or pictures to run it again.'
                      : `The show stopped with exit code ${code}.`);
     },
   };
 
+  // Draws at the display's frames while pictures wait for their moment.
+  let frameRequested = false;
   function frameLoop() {
+    frameRequested = false;
     screen.present(pacer.heardMs(performance.now()));
+    if (screen.queue.length > 0) requestFrame();
+  }
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
     requestAnimationFrame(frameLoop);
   }
 
@@ -380,7 +438,7 @@
       resolve();
     } else {
       pacer.newRun = true;  // the machine's wait ends with "new run" and it starts again
-      pacer.check();
+      pacer.resume();
     }
   }
 
@@ -420,7 +478,6 @@
     sound.resume();
     canvas.focus();
     machine.callMain([]);
-    requestAnimationFrame(frameLoop);
   }
 
   async function load() {
@@ -454,6 +511,9 @@
         mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
         picturesDrawn: screen.drawn,
         machineMs: pacer.machineMs,
+        machineBusyMs: pacer.busyMs,
+        machineWakes: pacer.wakes,
+        presentMs: screen.presentMs,
         audio: {
           path: sound.path,
           state: sound.context ? sound.context.state : 'none',

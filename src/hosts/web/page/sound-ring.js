@@ -81,7 +81,7 @@ class SoundRing {
 if (typeof registerProcessor === 'function') {
   // Reports every few render quanta, so the page wakes the machine in time
   // even in a background tab, where its timers are slowed down.
-  const kReportEvery = 4;
+  const kReportEvery = 8;
 
   class SoundRingProcessor extends AudioWorkletProcessor {
     constructor() {

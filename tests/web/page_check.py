@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""The show's web page in Debian's headless Chromium: it loads without console
+errors; with ?autostart the boot dialogue appears within a few seconds and then
+mode 13h pictures; the sound reaches the speakers at the card's rate with few
+under-runs; a key leads to the closing picture and, after the hold, the credits;
+a dropped module starts a new run. Screenshots go to --screens.
+
+With --cpu SECONDS it measures instead: the browser's CPU time over that much of
+the show, the page's download size and the time from load to the first text."""
+import argparse
+import base64
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, StaticServer, cpu_seconds, wait_until  # noqa: E402
+
+PLAYING = ["--autoplay-policy=no-user-gesture-required"]
+# The rule desktop browsers apply: no sound before the user does something.
+GESTURE_FIRST = ["--autoplay-policy=document-user-activation-required"]
+CREDITS = "Quarrytone a Brindlemoor Production 1995."
+BOOT_TEXT = "SEARCHING FOR"
+
+# The canvas as the page shows it: its size and a hash of its pixels.
+CANVAS = """
+const c = document.getElementById('screen');
+const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let h = 2166136261, lit = 0;
+for (let i = 0; i < d.length; i += 4) {
+  const v = d[i] | (d[i + 1] << 8) | (d[i + 2] << 16);
+  h = Math.imul(h ^ v, 16777619) >>> 0;
+  if (v !== 0) lit++;
+}
+return {width: c.width, height: c.height, hash: h, lit: lit};
+"""
+
+
+class Check:
+    def __init__(self):
+        self.failures = []
+        self.results = {}
+
+    def expect(self, ok, message):
+        print(("ok   " if ok else "FAIL ") + message, flush=True)
+        if not ok:
+            self.failures.append(message)
+        return ok
+
+
+def status(b):
+    return b.run("return window.quarrytone ? window.quarrytone.status() : null")
+
+
+def wait_status(b, predicate, timeout, what):
+    return wait_until(lambda: (lambda s: s if s and predicate(s) else None)(status(b)),
+                      timeout, what=what)
+
+
+def console_errors(b):
+    return [e["message"] for e in b.console() if e.get("level") == "SEVERE"]
+
+
+def check_boot_and_show(b, check, screens):
+    s = wait_status(b, lambda s: BOOT_TEXT in s["text"] and s["mode"] == "text", 5,
+                    "boot dialogue on a text screen")
+    check.expect(True, f"boot dialogue after {s['firstTextMs']:.0f} ms from navigation")
+    canvas = b.run(CANVAS)
+    check.expect(canvas["width"] == 720 and canvas["lit"] > 0,
+                 f"the text screen is drawn ({canvas['lit']} lit pixels of 720x400)")
+    b.screenshot(os.path.join(screens, "web-boot.png"))
+    wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
+    hashes = set()
+    for _ in range(6):
+        time.sleep(0.5)
+        canvas = b.run(CANVAS)
+        hashes.add(canvas["hash"])
+    check.expect(canvas["width"] == 320 and len(hashes) >= 3,
+                 f"mode 13h pictures change ({len(hashes)} different in 3 s)")
+    b.screenshot(os.path.join(screens, "web-show.png"))
+
+
+def check_sound(b, check, path="audioworklet"):
+    wait_status(b, lambda s: s["audio"]["cardRate"] > 0, 10, "sound")
+    time.sleep(1)
+    first = status(b)["audio"]
+    check.expect(first["state"] == "running" and first["path"] == path,
+                 f"sound through {first['path']}, context {first['state']} "
+                 f"at {first['contextRate']} Hz")
+    start = time.monotonic()
+    time.sleep(4)
+    last = status(b)["audio"]
+    seconds = time.monotonic() - start
+    rate = (last["played"] - first["played"]) / seconds
+    card = last["cardRate"]
+    check.expect(card > 0 and abs(rate / card - 1) <= 0.15,
+                 f"{rate:.0f} card frames played a second, card at {card:.0f} Hz")
+    under = last["underruns"] - first["underruns"]
+    check.expect(under <= 3, f"{under} under-runs in {seconds:.1f} s "
+                 f"({last['underruns']} since the start)")
+    check.expect(last["latencyMs"] is not None and last["latencyMs"] < 100,
+                 f"latency {last['latencyMs']:.0f} ms")
+
+
+def check_key_to_credits(b, check, screens):
+    b.run("document.getElementById('screen').focus()")
+    b.press(" ")
+    # The closing picture: the show stops changing pictures while the voices fade.
+    def steady():
+        one = b.run(CANVAS)
+        time.sleep(1)
+        two = b.run(CANVAS)
+        return two if one["hash"] == two["hash"] and two["width"] == 320 else None
+    wait_until(steady, 10, interval=0, what="a steady closing picture")
+    check.expect(True, "after the key the closing picture stays")
+    b.screenshot(os.path.join(screens, "web-closing.png"))
+    s = wait_status(b, lambda s: CREDITS in s["text"] and s["mode"] == "text", 25,
+                    "the credits text screen")
+    check.expect(s["exitCode"] == 0, f"credits on the text screen, exit code {s['exitCode']}")
+    b.screenshot(os.path.join(screens, "web-credits.png"))
+
+
+# A drop as the browser makes it from a file dragged onto the page.
+DROP = """
+const [name, data] = arguments;
+const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+const transfer = new DataTransfer();
+transfer.items.add(new File([bytes], name));
+document.getElementById('stage').dispatchEvent(
+    new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+"""
+
+
+def check_drop(b, check, module):
+    runs = status(b)["runs"]
+    with open(module, "rb") as f:
+        data = base64.b64encode(f.read()).decode()
+    name = os.path.basename(module)
+    b.run(DROP, name, data)
+    s = wait_status(b, lambda s: s["runs"] == runs + 1 and BOOT_TEXT in s["text"], 5,
+                    "a new run after the drop")
+    check.expect(s["module"] == name, f"a dropped {name} starts run {s['runs']}")
+    wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h with the dropped module")
+    check.expect(True, "the dropped module plays")
+
+
+def check_start_button(b, check):
+    s = wait_status(b, lambda s: s["audio"]["state"] != "none", 5, "the page loaded")
+    shown = b.run("return !document.getElementById('start').hidden")
+    check.expect(shown and not s["started"] and s["audio"]["state"] == "suspended",
+                 f"before a gesture: start button shown, sound {s['audio']['state']}")
+    b.click("#start")
+    s = wait_status(b, lambda s: s["started"] and BOOT_TEXT in s["text"], 5, "a start")
+    s = wait_status(b, lambda s: s["audio"]["state"] == "running", 5, "sound after the click")
+    check.expect(True, "the start button starts the show with sound")
+
+
+def session(check, url, flags, steps):
+    """Runs steps(b) on the page in a new browser, then checks its console."""
+    with Browser(flags) as b:
+        b.open(url)
+        try:
+            steps(b)
+        except TimeoutError as e:
+            check.expect(False, str(e))
+        errors = console_errors(b)
+        check.expect(not errors, "no console errors" + "".join("\n  " + e for e in errors))
+
+
+def run_checks(url, screens, module):
+    check = Check()
+
+    def whole_show(b):
+        check_boot_and_show(b, check, screens)
+        check_sound(b, check)
+        check_key_to_credits(b, check, screens)
+        check_drop(b, check, module)
+
+    session(check, url + "?autostart", PLAYING, whole_show)
+    session(check, url, GESTURE_FIRST, lambda b: check_start_button(b, check))
+    session(check, url + "?autostart&audio=scriptprocessor", PLAYING,
+            lambda b: check_sound(b, check, "scriptprocessor"))
+    return check
+
+
+def page_size(site):
+    sizes = {}
+    for name in sorted(os.listdir(site)):
+        sizes[name] = os.path.getsize(os.path.join(site, name))
+    return sizes
+
+
+def measure(url, site, seconds):
+    with Browser(PLAYING) as b:
+        b.open(url + "?autostart")
+        s = wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
+        pids = b.processes()
+        before, start = cpu_seconds(pids), time.monotonic()
+        time.sleep(seconds)
+        used, wall = cpu_seconds(pids) - before, time.monotonic() - start
+        last = status(b)
+    sizes = page_size(site)
+    return {
+        "cpu_percent_of_one_core": round(100 * used / wall, 1),
+        "seconds": round(wall, 1),
+        "first_text_ms": round(s["firstTextMs"]),
+        "underruns": last["audio"]["underruns"],
+        "latency_ms": round(last["audio"]["latencyMs"] or 0),
+        "bytes": sizes,
+        "total_bytes": sum(sizes.values()),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True, help="the built page (build/web)")
+    parser.add_argument("--serve", required=True, help="the page's server (serve.py)")
+    parser.add_argument("--screens", help="folder for the screenshots")
+    parser.add_argument("--module", help="an S3M module to drop on the page")
+    parser.add_argument("--cpu", type=float, metavar="SECONDS",
+                        help="measure CPU, size and start-up instead of checking")
+    args = parser.parse_args()
+    with StaticServer(args.serve, args.site) as server:
+        if args.cpu:
+            print(json.dumps(measure(server.url, args.site, args.cpu), indent=2))
+            return 0
+        screens = args.screens or os.getcwd()
+        os.makedirs(screens, exist_ok=True)
+        module = args.module or os.path.join(args.site, "speed-up.s3m")
+        check = run_checks(server.url, screens, module)
+    print(f"{len(check.failures)} of the page's checks failed" if check.failures
+          else "the page passed every check")
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
