@@ -16,8 +16,12 @@
 # xmp plays it and 30 s more. A module that the show rejects (it ends with an
 # error status) is listed and left out. Peak memory is the largest resident set of one more run each.
 #
+# Every program writes its WAV into a folder in memory (/dev/shm where there
+# is one), so that the disk's speed is no part of the figures.
+#
 # Environment: RUNS (default 5), RECORDER (default
-# build/release/show/quarrytone-record), QUARRYTONE_MODULES_DIR.
+# build/release/show/quarrytone-record), QUARRYTONE_MODULES_DIR, BENCH_TMPDIR
+# (default /dev/shm, else the system's).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -143,7 +147,9 @@ if [[ ${#modules[@]} -eq 0 ]]; then
   mapfile -t -O 1 modules < <(real_songs)
 fi
 
-work=$(mktemp -d)
+bench_tmp=${BENCH_TMPDIR:-/dev/shm}
+[[ -d $bench_tmp && -w $bench_tmp ]] || bench_tmp=${TMPDIR:-/tmp}
+work=$(mktemp -d -p "$bench_tmp")
 trap 'rm -rf "$work"' EXIT
 echo "$(nproc) x $(lscpu | sed -n 's/^Model name: *//p' | head -1), $runs runs each, $rate Hz"
 printf '%-22s %-18s %9s %9s %10s %9s %9s\n' module program "median s" "audio s" "x real" \

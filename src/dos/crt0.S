@@ -10,6 +10,27 @@
         .section .text.start, "ax"
         .globl _start
 _start:
+        // The rest of the program runs 32-bit instructions. An 8086 keeps FLAGS
+        // bits 12-15 set, a 286 in real mode keeps them clear; only a 386 or
+        // later lets them change. This test uses 16-bit instructions only.
+        pushfw
+        popw    %ax
+        movw    %ax, %cx
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      .Lnot_386
+        orw     $0xF000, %cx
+        pushw   %cx
+        popfw
+        pushfw
+        popw    %ax
+        testw   $0xF000, %ax
+        jz      .Lnot_386
         movw    %ds, %bx
         movw    %cs, %dx
         addw    $__data_segment_delta, %dx
@@ -34,6 +55,18 @@ _start:
         // DosStart ends through DOS and never comes back; should it, exit 255.
         movw    $0x4CFF, %ax
         int     $0x21
+
+// DS is still the PSP here; the message is in the code segment.
+.Lnot_386:
+        pushw   %cs
+        popw    %ds
+        movw    $not_386_message, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+not_386_message:
+        .ascii  "QUARRYTN needs a 386 or later.\r\n$"
 
 // ---- BIOS and DOS calls -----------------------------------------------------
 // void DosInterrupt(DosRegisters* r): loads the registers from *r, runs the

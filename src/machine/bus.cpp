@@ -6,7 +6,12 @@
 #include "machine/vga/vga.h"
 
 Bus::Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
-    : pic_(pic), pit_(pit), vga_(vga), card_(card), hooks_(hooks), trace_(hooks.WantsTrace()),
+    : pic_(pic),
+      pit_(pit),
+      vga_(vga),
+      card_(card),
+      hooks_(hooks),
+      trace_(hooks.WantsTrace()),
       devices_(kTablePorts) {
   for (uint32_t port = 0; port < devices_.size(); ++port)
     devices_[port] = Claimant(static_cast<uint16_t>(port));
@@ -20,14 +25,31 @@ IoDevice* Bus::Claimant(uint16_t port) const {
   return nullptr;
 }
 
+void Bus::Trace(Time now, PortAccessKind kind, uint16_t port, uint16_t value) {
+  hooks_.Trace(PortAccess{now, kind, port, value});
+}
+
+// The common access, to a low port without a trace, goes straight to its
+// device; the rest takes the general way, kept out of line.
 uint8_t Bus::In(uint16_t port, Time now) {
+  if (trace_ || port >= kTablePorts) return InAnyPort(port, now);
+  IoDevice* device = devices_[port];
+  return device != nullptr ? device->In(port, now) : kOpenBus;
+}
+
+void Bus::Out(uint16_t port, uint8_t value, Time now) {
+  if (trace_ || port >= kTablePorts) return OutAnyPort(port, value, now);
+  if (IoDevice* device = devices_[port]) device->Out(port, value, now);
+}
+
+uint8_t Bus::InAnyPort(uint16_t port, Time now) {
   IoDevice* device = DeviceAt(port);
   const uint8_t value = device != nullptr ? device->In(port, now) : kOpenBus;
   Report(now, PortAccessKind::kIn, port, value);
   return value;
 }
 
-void Bus::Out(uint16_t port, uint8_t value, Time now) {
+void Bus::OutAnyPort(uint16_t port, uint8_t value, Time now) {
   Report(now, PortAccessKind::kOut, port, value);
   if (IoDevice* device = DeviceAt(port)) device->Out(port, value, now);
 }

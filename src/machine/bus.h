@@ -33,8 +33,11 @@ class Bus {
   }
   IoDevice* Claimant(uint16_t port) const;
   void Report(Time now, PortAccessKind kind, uint16_t port, uint16_t value) {
-    if (trace_) hooks_.Trace(PortAccess{now, kind, port, value});
+    if (trace_) Trace(now, kind, port, value);
   }
+  void Trace(Time now, PortAccessKind kind, uint16_t port, uint16_t value);
+  __attribute__((noinline)) uint8_t InAnyPort(uint16_t port, Time now);
+  __attribute__((noinline)) void OutAnyPort(uint16_t port, uint8_t value, Time now);
 
   Pic& pic_;
   Pit& pit_;

@@ -35,7 +35,7 @@ class Heap {
   // them), and only the part a run used is zeroed again: a new machine costs
   // next to nothing however large its heap.
   std::unique_ptr<uint8_t, FreeMemory> memory_;
-  uint32_t touched_ = 0;  // bytes from offset 0 that a block has covered
+  uint32_t touched_ = 0;               // bytes from offset 0 that a block has covered
   std::map<uint32_t, uint32_t> free_;  // offset -> length, neighbours always merged
   std::map<uint32_t, uint32_t> used_;  // offset -> length
 };

@@ -11,11 +11,11 @@
 // One displayed frame, handed over at the start of every vertical retrace.
 // The pixel data stays valid only for the duration of the call.
 struct VgaFrame {
-  uint64_t Number;  // on the 70 Hz frame clock, counted from power-on
-  Time At;          // machine time of the retrace start
-  bool Changed;     // differs from the frame handed over before
-  uint16_t Width;   // 320 (mode 13h) or 720 (text mode)
-  uint16_t Height;  // 200 or 400
+  uint64_t Number;         // on the 70 Hz frame clock, counted from power-on
+  Time At;                 // machine time of the retrace start
+  bool Changed;            // differs from the frame handed over before
+  uint16_t Width;          // 320 (mode 13h) or 720 (text mode)
+  uint16_t Height;         // 200 or 400
   const uint32_t* Pixels;  // Width * Height pixels, 0x00RRGGBB, top row first
   // In mode 13h the same picture as palette indices with the 256 colours they
   // stand for, so a host can keep it indexed without sorting colours; null in
@@ -40,8 +40,7 @@ class HostHooks {
   virtual void Console(std::string_view /*utf8*/) {}
   virtual void Frame(const VgaFrame& /*frame*/) {}
   // Stereo 16-bit frames, interleaved left then right, at the card's rate.
-  virtual void Audio(const int16_t* /*stereo*/, size_t /*frames*/,
-                     double /*frames_per_second*/) {}
+  virtual void Audio(const int16_t* /*stereo*/, size_t /*frames*/, double /*frames_per_second*/) {}
   virtual void Trace(const PortAccess& /*access*/) {}
   // Whether the host looks at frames or at the port trace at all. Asked once,
   // when the machine is built; a host that doesn't saves the machine the work

@@ -24,6 +24,9 @@ struct MachineConfig {
   uint32_t HeapBytes = 600000;            // conventional memory free for the program
   std::filesystem::path Directory = ".";  // DOS's current directory
   Time StopAt = kNever;                   // end the run at this machine time
+  // The console write of this number (counted from 1 in each run) fails once,
+  // as standard output redirected to a full disk would; 0 never fails.
+  uint32_t ConsoleFailsAtWrite = 0;
   // Host files DOS opens in place of names the program asks for.
   std::vector<FileStandIn> StandIns;
 };

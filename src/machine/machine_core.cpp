@@ -63,6 +63,7 @@ void MachineCore::ResetForRun() {
   files_.CloseAll();
   next_retrace_ = NextRetraceAfter(Now());
   next_pace_ = Now() + kMillisecond;
+  console_writes_ = 0;
 }
 
 void MachineCore::FinishRun() {
@@ -72,11 +73,6 @@ void MachineCore::FinishRun() {
 }
 
 void MachineCore::Exit(uint8_t code) { throw ProgramExit{code}; }
-
-Time MachineCore::NextEventTime() const {
-  return std::min(
-      {pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt, next_pace_});
-}
 
 void MachineCore::HandleEventsAt(Time t) {
   if (t >= config_.StopAt) throw RunStopped{};
@@ -93,8 +89,8 @@ void MachineCore::HandleEventsAt(Time t) {
   DeliverPending();
 }
 
-void MachineCore::Advance(Time cost) {
-  DeliverPending();
+// Advance, when an event falls due on the way.
+void MachineCore::AdvanceThroughEvents(Time cost) {
   Time remaining = cost;
   for (;;) {
     const Time due = NextEventTime();
@@ -115,7 +111,7 @@ void MachineCore::AdvanceTo(Time t) {
   clock_.MoveTo(t);
 }
 
-void MachineCore::DeliverPending() {
+void MachineCore::DeliverEveryPending() {
   while (cpu_.InterruptFlag() && !cpu_.InHandler() && pic_.Irq0Ready()) {
     pic_.AcknowledgeIrq0();
     RunHardwareHandler(Bios::kTimerVector);

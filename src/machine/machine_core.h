@@ -4,6 +4,7 @@
 // the running machine through CurrentMachineCore().
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -34,13 +35,24 @@ class MachineCore {
 
   Time Now() const { return clock_.Now(); }
   // An operation's cost: the clock moves on, and every interrupt that falls
-  // due on the way and may be taken runs at its due time.
-  void Advance(Time cost);
+  // due on the way and may be taken runs at its due time. Inline, because
+  // every platform operation ends here and most cross no event.
+  void Advance(Time cost) {
+    DeliverPending();
+    const Time target = Now() + cost;
+    if (NextEventTime() > target) {
+      clock_.MoveTo(target);
+      return;
+    }
+    AdvanceThroughEvents(cost);
+  }
   // Waits `length` of machine time, event by event.
   void Delay(Time length);
   // Takes a pending timer interrupt if the flag, the handler state and the
   // controller allow it.
-  void DeliverPending();
+  void DeliverPending() {
+    if (cpu_.InterruptFlag() && !cpu_.InHandler() && pic_.Irq0Ready()) DeliverEveryPending();
+  }
   [[noreturn]] void Exit(uint8_t code);
 
   // The operations that do more than touch one device.
@@ -63,13 +75,21 @@ class MachineCore {
   DosFiles& Files() { return files_; }
   const MachineConfig& Config() const { return config_; }
 
+  // Counts a console write; true for the one the configuration makes fail.
+  bool ConsoleWriteFails() { return ++console_writes_ == config_.ConsoleFailsAtWrite; }
+
   uint64_t InterruptsDelivered() const { return delivered_; }
   uint64_t IdleSkips() const { return idle_skips_; }
 
  private:
   void ResetForRun();
   void FinishRun();
-  Time NextEventTime() const;
+  Time NextEventTime() const {
+    return std::min(
+        {pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt, next_pace_});
+  }
+  void AdvanceThroughEvents(Time cost);
+  void DeliverEveryPending();
   void HandleEventsAt(Time t);
   void AdvanceTo(Time t);
   void RunHardwareHandler(uint8_t vector);
@@ -104,6 +124,7 @@ class MachineCore {
   Time next_pace_ = 0;
   uint64_t delivered_ = 0;
   uint64_t idle_skips_ = 0;
+  uint32_t console_writes_ = 0;
 };
 
 // The machine whose Run is in progress on this thread.

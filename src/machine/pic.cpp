@@ -15,9 +15,6 @@ void Pic::RequestIrq0() {
   irr_ |= kIrq0;
 }
 
-// IRQ0 has the highest priority, so only its own in-service bit holds it back.
-bool Pic::Irq0Ready() const { return (irr_ & kIrq0) && !(imr_ & kIrq0) && !(isr_ & kIrq0); }
-
 void Pic::AcknowledgeIrq0() {
   irr_ &= static_cast<uint8_t>(~kIrq0);
   isr_ |= kIrq0;

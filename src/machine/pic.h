@@ -27,7 +27,9 @@ class Pic : public IoDevice {
   // one before it is taken is lost.
   void RequestIrq0();
   // A request that neither the mask nor an unfinished handler holds back.
-  bool Irq0Ready() const;
+  // IRQ0 has the highest priority, so only its own in-service bit holds it
+  // back.
+  bool Irq0Ready() const { return (irr_ & kIrq0) && !(imr_ & kIrq0) && !(isr_ & kIrq0); }
   // The CPU takes the request: it moves from requested to in service.
   void AcknowledgeIrq0();
 

@@ -193,7 +193,10 @@ void ConsoleClear() {
 }
 
 uint16_t ConsoleWrite(const uint8_t* bytes, uint16_t count) {
+  // A write that takes fewer bytes than asked (a full disk under redirection).
+  constexpr uint16_t kShortWrite = 101;
   if (bytes == nullptr) count = 0;
+  if (Core().ConsoleWriteFails()) return kShortWrite;
   Core().Text().Write(bytes, count, Core().Now());
   Core().Advance(count * costs::kConsoleByte);
   return 0;

@@ -80,8 +80,7 @@ using FileHandle = uint16_t;
 
 uint16_t FileOpenRead(const char* name, FileHandle* handle);
 uint16_t FileRead(FileHandle handle, uint8_t* destination, uint16_t count);
-uint16_t FileReadBlock(FileHandle handle, MemoryBlock block, uint32_t offset,
-                       uint32_t count);
+uint16_t FileReadBlock(FileHandle handle, MemoryBlock block, uint32_t offset, uint32_t count);
 uint16_t FileSeek(FileHandle handle, uint32_t position);
 uint16_t FileClose(FileHandle handle);
 

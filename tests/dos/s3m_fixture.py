@@ -2,7 +2,7 @@
 
 Only the fields the show reads are filled (the module reader's offsets):
 header, order list, parapointers, 80-byte instrument headers, packed
-patterns, unsigned 8-bit sample data, every part on a 16-byte paragraph.
+patterns, unsigned 8-bit sample data, each piece on a 16-byte paragraph.
 """
 import math
 import struct
@@ -127,10 +127,10 @@ def short_song():
 
     orders = []
     for k in range(CLOSING_ORDER):
-        step, part = divmod(k, ORDERS_PER_NOTE)
-        if part == 0:
+        step, phase = divmod(k, ORDERS_PER_NOTE)
+        if phase == 0:
             orders.append(one_row([event(0, note=note_byte(MELODY[step]), instrument=1)]))
-        elif part == 1:
+        elif phase == 1:
             orders.append(one_row([]))
         else:
             orders.append(one_row([event(0, note=NOTE_CUT)]))

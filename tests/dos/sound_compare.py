@@ -53,11 +53,11 @@ def onsets(signal, rate):
 
 def frequency(signal, rate, start, end):
     """Hz from rising zero crossings, interpolated between samples."""
-    part = signal[int(start * rate):int(end * rate)]
-    mean = sum(part) / max(len(part), 1)
-    part = [v - mean for v in part]
-    crossings = [i + part[i] / (part[i] - part[i + 1]) for i in range(len(part) - 1)
-                 if part[i] < 0 <= part[i + 1]]
+    chunk = signal[int(start * rate):int(end * rate)]
+    mean = sum(chunk) / max(len(chunk), 1)
+    chunk = [v - mean for v in chunk]
+    crossings = [i + chunk[i] / (chunk[i] - chunk[i + 1]) for i in range(len(chunk) - 1)
+                 if chunk[i] < 0 <= chunk[i + 1]]
     if len(crossings) < 3:
         return 0.0
     return (len(crossings) - 1) * rate / (crossings[-1] - crossings[0])
@@ -70,8 +70,8 @@ def envelope(signal, rate, start, steps, clock=1.0):
     out = []
     for k in range(steps):
         at = int((start + k * step) * rate)
-        part = signal[max(at, 0):max(at + int(step * rate), 0)]
-        out.append(math.sqrt(sum(v * v for v in part) / len(part)) if part else 0.0)
+        chunk = signal[max(at, 0):max(at + int(step * rate), 0)]
+        out.append(math.sqrt(sum(v * v for v in chunk) / len(chunk)) if chunk else 0.0)
     return out
 
 

@@ -172,10 +172,14 @@ TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
   std::mt19937 random(7);
   std::vector<uint8_t> memory(gf1::kAddressSpace + gf1::CardMemory::kMirrorBytes);
   for (uint8_t& byte : memory) byte = static_cast<uint8_t>(random());
-  std::copy_n(memory.begin(), gf1::CardMemory::kMirrorBytes, memory.end() - 4);
+  std::copy_n(memory.begin(), gf1::CardMemory::kMirrorBytes,
+              memory.end() - gf1::CardMemory::kMirrorBytes);
   for (int trial = 0; trial < 200; ++trial) {
     const int frames = static_cast<int>(random() % 300);
-    const int32_t step = static_cast<int32_t>(random() % 0x8000) * (trial % 2 ? -1 : 1);
+    // Steps below two samples a frame, which the vector form fetches in one
+    // load, and faster ones.
+    const uint32_t fastest = trial % 3 == 0 ? 0x8000 : 1100;
+    const int32_t step = static_cast<int32_t>(random() % fastest) * (trial % 2 ? -1 : 1);
     // The positions stay inside the address space, as in any quiet stretch.
     const int64_t span = static_cast<int64_t>(frames) * step;
     const int64_t low = std::max<int64_t>(0, -span);
@@ -205,13 +209,15 @@ TEST(Gf1Mixer, ClippingStopsAtFullScaleOnBothSides) {
     const int32_t steady_left = static_cast<int32_t>(random() % 2000) - 1000;
     const int32_t steady_right = static_cast<int32_t>(random() % 2000) - 1000;
     std::vector<int16_t> out(2 * frames), expected(2 * frames);
-    gf1::ClipSums(left.data(), right.data(), steady_left, steady_right, frames, out.data());
     for (int i = 0; i < frames; ++i) {
       expected[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -32767, 32767));
       expected[2 * i + 1] =
           static_cast<int16_t>(std::clamp(right[i] + steady_right, -32767, 32767));
     }
+    gf1::ClipSums(left.data(), right.data(), steady_left, steady_right, frames, out.data());
     EXPECT_EQ(out, expected) << frames;
+    EXPECT_EQ(left, std::vector<int32_t>(frames)) << "the sums start again from zero";
+    EXPECT_EQ(right, std::vector<int32_t>(frames));
   }
 }
 

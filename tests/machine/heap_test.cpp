@@ -97,4 +97,23 @@ TEST(MemoryBlock, AccessOutsideTheBlockReadsZeroAndWritesNothing) {
   EXPECT_EQ(empty.Size, 0u) << "a block without memory has no bytes";
 }
 
+TEST(MemoryBlock, FillStopsAtTheBlocksEnd) {
+  struct Case {
+    uint32_t Offset, Count;
+    std::array<uint8_t, 6> Expected;
+  };
+  const Case cases[] = {
+      {1, 2, {0x11, 0x77, 0x77, 0x44, 0xAA, 0xBB}},
+      {2, 100, {0x11, 0x22, 0x77, 0x77, 0xAA, 0xBB}},
+      {0, 0xFFFFFFFF, {0x77, 0x77, 0x77, 0x77, 0xAA, 0xBB}},
+      {4, 1, {0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB}},
+      {0xFFFFFFFF, 2, {0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB}},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, 6> memory = {0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB};
+    BlockFill(MakeBlock(memory.data(), 4), c.Offset, c.Count, 0x77);  // two guard bytes
+    EXPECT_EQ(memory, c.Expected) << "offset " << c.Offset << ", count " << c.Count;
+  }
+}
+
 }  // namespace

@@ -88,19 +88,28 @@ void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
     frames = static_cast<size_t>(most_frames_ - frames_written_);
     full_ = true;
   }
-  unwritten_.insert(unwritten_.end(), stereo, stereo + 2 * frames);
   frames_written_ += frames;
-  if (unwritten_.size() >= 2 * kWriteFrames) Drain();
+  // The card hands over a few hundred frames at a time; the file gets them in
+  // writes of kWriteFrames, which cost the system far less.
+  if (unwritten_.size() + 2 * frames > 2 * kWriteFrames) Drain();
+  if (frames >= kWriteFrames) {
+    Write(stereo, frames);
+    return;
+  }
+  if (unwritten_.capacity() == 0) unwritten_.reserve(2 * kWriteFrames);
+  unwritten_.insert(unwritten_.end(), stereo, stereo + 2 * frames);
 }
 
-// The card hands over a few hundred frames at a time; the file gets them in
-// large writes, which cost the system far less.
 void WavWriter::Drain() {
-  const auto count = static_cast<sf_count_t>(unwritten_.size() / 2);
-  if (count > 0 && error_.empty() && sf_writef_short(sound_, unwritten_.data(), count) != count) {
+  Write(unwritten_.data(), unwritten_.size() / 2);
+  unwritten_.clear();
+}
+
+void WavWriter::Write(const int16_t* stereo, size_t frames) {
+  const auto count = static_cast<sf_count_t>(frames);
+  if (count > 0 && error_.empty() && sf_writef_short(sound_, stereo, count) != count) {
     Fail("cannot write");
   }
-  unwritten_.clear();
 }
 
 void WavWriter::WriteSilence(uint64_t frames) {

@@ -53,9 +53,10 @@ class WavWriter : public HostHooks {
   void WriteFrames(const int16_t* stereo, size_t frames);
   void WriteSilence(uint64_t frames);
   void Drain();
+  void Write(const int16_t* stereo, size_t frames);
   void Fail(const std::string& what);
 
-  static constexpr size_t kWriteFrames = 65536;  // 256 KiB a write
+  static constexpr size_t kWriteFrames = 8192;  // 32 KiB a write
 
   OutputFile file_;
   SNDFILE* sound_ = nullptr;

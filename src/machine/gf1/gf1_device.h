@@ -38,8 +38,10 @@ struct Gf1::State {
   // Until this time no new frame is due: most port accesses fall between two
   // frames and skip the frame clock's arithmetic.
   Time next_frame_at = 0;
-  uint32_t frame_counter = 0;    // the chip's own count at frames_rendered, drives slow ramps
-  gf1::MixSums sums;             // the frames from frames_rendered on
+  uint32_t frame_counter = 0;  // the chip's own count at frames_rendered, drives slow ramps
+  gf1::MixSums sums;           // the frames from frames_rendered on
+  // Output held back before it is handed to the host between catch-ups.
+  static constexpr size_t kFlushFrames = 4096;
   std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
 
   uint8_t voice_select = 0;
@@ -64,6 +66,9 @@ struct Gf1::State {
 
   // Registers (gf1_ports.cpp).
   void SelectRegister(uint8_t value, Time now);
+  // Out of line, so that the common port accesses stay short.
+  __attribute__((noinline)) void WriteDataHigh(uint8_t value, Time now);
+  __attribute__((noinline)) void WriteMemory(uint8_t value, Time now);
   void WriteRegister(uint8_t reg, uint16_t value, Time now);
   uint16_t ReadRegister(uint8_t reg) const;
   void WriteActiveVoices(uint8_t value, Time now);

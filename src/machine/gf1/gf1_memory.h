@@ -28,7 +28,7 @@ class CardMemory {
   // The address space is followed by a copy of its first bytes, so that the
   // mixer reads the byte after the last address, and a few bytes at once,
   // without a wrap.
-  static constexpr uint32_t kMirrorBytes = 4;
+  static constexpr uint32_t kMirrorBytes = 16;
 
   uint8_t Read(uint32_t address) const { return bytes_.get()[address & kAddressMask]; }
   void Write(uint32_t address, uint8_t value);

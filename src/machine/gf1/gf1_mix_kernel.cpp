@@ -40,9 +40,11 @@ void AddScalar(const uint8_t* memory, const Stretch& stretch, int first, const V
 }
 
 #ifdef QUARRYTONE_GF1_AVX2
-// Eight frames at a time: one gather fetches each frame's byte and the one
-// after it together (the mirror behind the address space keeps the read of
-// four bytes inside the buffer). Returns the frames it did.
+// Eight frames at a time. Each frame needs its byte and the one after it in
+// one lane: where the eight frames' bytes lie within 16 (a step below about
+// two samples a frame, which is most notes) one load and a shuffle fetch
+// them, else a gather does. The mirror behind the address space keeps both
+// reads inside the buffer. Returns the frames it did.
 __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const Stretch& stretch,
                                                     const VoiceGains& gains, int32_t* left,
                                                     int32_t* right) {
@@ -55,12 +57,27 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   const __m256i right_gain = _mm256_set1_epi32(gains.Right.Multiplier);
   const __m128i left_shift = _mm_cvtsi32_si128(gains.Left.Shift);
   const __m128i right_shift = _mm_cvtsi32_si128(gains.Right.Shift);
+  // Shuffle control per lane: the byte at the index, the one after, zeros.
+  const __m256i next_byte = _mm256_set1_epi32(0x80800100);
   __m256i position =
       _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
   for (int i = 0; i < whole; i += 8) {
     const __m256i address = _mm256_srli_epi32(position, kFractionBits);
     const __m256i weight = _mm256_and_si256(_mm256_srli_epi32(position, 1), weight_mask);
-    const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
+    const int32_t first = PositionAt(stretch, i) >> kFractionBits;
+    const int32_t last = PositionAt(stretch, i + 7) >> kFractionBits;
+    const int32_t base = std::min(first, last);
+    __m256i bytes;
+    if (std::max(first, last) - base <= 14) {
+      const __m256i window = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
+      const __m256i index = _mm256_sub_epi32(address, _mm256_set1_epi32(base));
+      const __m256i control =
+          _mm256_add_epi32(_mm256_or_si256(index, _mm256_slli_epi32(index, 8)), next_byte);
+      bytes = _mm256_shuffle_epi8(window, control);
+    } else {
+      bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
+    }
     const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
     const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
     const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 8),
@@ -80,7 +97,7 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
 
 // Eight frames at a time: clipped below, interleaved and packed with
 // saturation, which clips above. Returns the frames it did.
-__attribute__((target("avx2"))) int ClipEightAtATime(const int32_t* left, const int32_t* right,
+__attribute__((target("avx2"))) int ClipEightAtATime(int32_t* left, int32_t* right,
                                                      int32_t steady_left, int32_t steady_right,
                                                      int frames, int16_t* out) {
   const int whole = frames & ~7;
@@ -88,13 +105,14 @@ __attribute__((target("avx2"))) int ClipEightAtATime(const int32_t* left, const 
   const __m256i add_left = _mm256_set1_epi32(steady_left);
   const __m256i add_right = _mm256_set1_epi32(steady_right);
   for (int i = 0; i < whole; i += 8) {
-    const __m256i l = _mm256_max_epi32(
-        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)), add_left),
-        floor);
-    const __m256i r = _mm256_max_epi32(
-        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)),
-                         add_right),
-        floor);
+    auto* left_sums = reinterpret_cast<__m256i*>(left + i);
+    auto* right_sums = reinterpret_cast<__m256i*>(right + i);
+    const __m256i l =
+        _mm256_max_epi32(_mm256_add_epi32(_mm256_loadu_si256(left_sums), add_left), floor);
+    const __m256i r =
+        _mm256_max_epi32(_mm256_add_epi32(_mm256_loadu_si256(right_sums), add_right), floor);
+    _mm256_storeu_si256(left_sums, _mm256_setzero_si256());
+    _mm256_storeu_si256(right_sums, _mm256_setzero_si256());
     // Within each half: l0 r0 l1 r1 and l2 r2 l3 r3, packed in that order.
     const __m256i packed =
         _mm256_packs_epi32(_mm256_unpacklo_epi32(l, r), _mm256_unpackhi_epi32(l, r));
@@ -139,8 +157,8 @@ void AddSixteenBitStretch(const uint8_t* memory, const Stretch& stretch, const V
   }
 }
 
-void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, int32_t steady_right,
-              int frames, int16_t* out) {
+void ClipSums(int32_t* left, int32_t* right, int32_t steady_left, int32_t steady_right, int frames,
+              int16_t* out) {
   int done = 0;
 #ifdef QUARRYTONE_GF1_AVX2
   if (HostHasAvx2()) done = ClipEightAtATime(left, right, steady_left, steady_right, frames, out);
@@ -149,6 +167,8 @@ void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, in
     out[2 * i] = static_cast<int16_t>(std::clamp(left[i] + steady_left, -kFullScale, kFullScale));
     out[2 * i + 1] =
         static_cast<int16_t>(std::clamp(right[i] + steady_right, -kFullScale, kFullScale));
+    left[i] = 0;
+    right[i] = 0;
   }
 }
 

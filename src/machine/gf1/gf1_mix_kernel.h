@@ -41,8 +41,9 @@ void AddEightBitStretchScalar(const uint8_t* memory, const Stretch& stretch,
                               const VoiceGains& gains, int32_t* left, int32_t* right);
 
 // Each frame's sums plus the steady part, clipped to 16 bits (never wrapping)
-// and interleaved left, right. Uses AVX2 where the host has it.
-void ClipSums(const int32_t* left, const int32_t* right, int32_t steady_left, int32_t steady_right,
-              int frames, int16_t* out);
+// and interleaved left, right; the sums read are set back to zero. Uses AVX2
+// where the host has it.
+void ClipSums(int32_t* left, int32_t* right, int32_t steady_left, int32_t steady_right, int frames,
+              int16_t* out);
 
 }  // namespace gf1

@@ -134,13 +134,6 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
 
 }  // namespace
 
-void MixSums::Clear(int frames) {
-  std::fill_n(Left.begin(), frames, 0);
-  std::fill_n(Right.begin(), frames, 0);
-  SteadyLeft = 0;
-  SteadyRight = 0;
-}
-
 VoiceGains GainsOf(uint16_t volume, uint8_t pan) {
   return VoiceGains{SideGainOf(volume, kPanAttenuation[pan & kPanMask]),
                     SideGainOf(volume, kPanAttenuation[kPanMask - (pan & kPanMask)])};
@@ -196,8 +189,10 @@ void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames) {
       [](const Voice&, const VoiceGains&, int) {});
 }
 
-void ClipFrames(const MixSums& sums, int frames, int16_t* out) {
+void ClipFrames(MixSums& sums, int frames, int16_t* out) {
   ClipSums(sums.Left.data(), sums.Right.data(), sums.SteadyLeft, sums.SteadyRight, frames, out);
+  sums.SteadyLeft = 0;
+  sums.SteadyRight = 0;
 }
 
 }  // namespace gf1

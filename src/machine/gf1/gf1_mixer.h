@@ -37,7 +37,7 @@ inline int32_t Scaled(int32_t sample, SideGain gain) {
 
 // How far one voice may be mixed ahead of the others: the sums hold that many
 // frames, from the first frame not yet clipped on.
-constexpr int kLagFrames = 2048;
+constexpr int kLagFrames = 1024;
 
 // Per side, the sums of every voice's output for each frame so far mixed,
 // and what every frame up to the next clip gets alike (voices holding one
@@ -47,8 +47,6 @@ struct MixSums {
   alignas(32) std::array<int32_t, kLagFrames> Right{};
   int32_t SteadyLeft = 0;
   int32_t SteadyRight = 0;
-
-  void Clear(int frames);
 };
 
 // Where one voice's frames go: the sums from its first frame on, and whether
@@ -71,7 +69,7 @@ void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_cou
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);
 
 // The first `frames` sums with the steady part, clipped to 16 bits, never
-// wrapping, as interleaved stereo.
-void ClipFrames(const MixSums& sums, int frames, int16_t* out);
+// wrapping, as interleaved stereo; the sums start again from zero.
+void ClipFrames(MixSums& sums, int frames, int16_t* out);
 
 }  // namespace gf1

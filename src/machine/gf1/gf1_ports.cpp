@@ -74,6 +74,19 @@ void Gf1::State::WriteRegister(uint8_t reg, uint16_t value, Time now) {
   }
 }
 
+// The high byte completes a register write: an 8-bit register takes it
+// alone, a 16-bit one with the low byte written before.
+void Gf1::State::WriteDataHigh(uint8_t value, Time now) {
+  const uint8_t reg = register_select;
+  const uint16_t data = IsSixteenBit(reg) ? static_cast<uint16_t>(data_low | value << 8) : value;
+  WriteRegister(reg, data, now);
+}
+
+void Gf1::State::WriteMemory(uint8_t value, Time now) {
+  RenderUpTo(now);  // any voice may be reading that byte
+  memory.Write(memory_address, value);
+}
+
 void Gf1::State::WriteActiveVoices(uint8_t value, Time now) {
   active_voices_register = value & kActiveVoicesMask;
   const int voices = std::clamp(active_voices_register + 1, kMinVoices, kMaxVoices);
@@ -131,17 +144,11 @@ void Gf1::Out(uint16_t port, uint8_t value, Time now) {
     case kDataLowPort:
       s.data_low = value;
       break;
-    case kDataHighPort: {
-      if (s.register_select & kReadRegister) break;
-      const uint8_t reg = s.register_select;
-      const uint16_t data =
-          IsSixteenBit(reg) ? static_cast<uint16_t>(s.data_low | value << 8) : value;
-      s.WriteRegister(reg, data, now);
+    case kDataHighPort:
+      if (!(s.register_select & kReadRegister)) s.WriteDataHigh(value, now);
       break;
-    }
     case kMemoryPort:
-      s.RenderUpTo(now);  // any voice may be reading that byte
-      s.memory.Write(s.memory_address, value);
+      s.WriteMemory(value, now);
       break;
     default:
       break;

@@ -5,13 +5,6 @@
 #include "machine/gf1/gf1_device.h"
 #include "machine/gf1/gf1_mixer.h"
 
-namespace {
-
-// Output held back before it is handed to the host between catch-ups.
-constexpr size_t kFlushFrames = 4096;
-
-}  // namespace
-
 void Gf1::State::LookAtClock(Time now) {
   if (now < next_frame_at) return;
   frames_due = clock.FramesDue(now);
@@ -56,7 +49,6 @@ void Gf1::State::RenderUpTo(Time now) {
     const size_t at = pending.size();
     pending.resize(at + 2 * static_cast<size_t>(frames));
     gf1::ClipFrames(sums, frames, pending.data() + at);
-    sums.Clear(frames);
     if (Running()) frame_counter += static_cast<uint32_t>(frames);
     frames_rendered = to;
   }

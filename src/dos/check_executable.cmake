@@ -1,6 +1,17 @@
 # Prints the executable's segments against their 64 KiB (the linker has
-# already refused any that overflows), from the symbols exe.ld defines.
+# already refused any that overflows), from the symbols exe.ld defines, and
+# refuses code a 386 without a coprocessor cannot run: x87 instructions, and
+# those of the 486 and later (g++ -march=i386 makes none; inline assembly
+# could).
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${OBJDUMP} -d -M i8086 --no-show-raw-insn -j .text ${ELF}
+                OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "\n +([0-9a-f]+):\t(f[a-z0-9]+|bswap|cmpxchg[a-z0-9]*|xadd|cpuid|rdtsc|rdmsr|wrmsr|cmov[a-z]+|invd|wbinvd|invlpg)[ \n]"
+       beyond_386 "${code}")
+if(beyond_386)
+  message(FATAL_ERROR "QUARRYTN.EXE: '${CMAKE_MATCH_2}' at ${CMAKE_MATCH_1}h needs more than a 386 "
+                      "without a coprocessor")
+endif()
 
 function(symbol name out)
   string(REGEX MATCH "([0-9a-f]+) [A-Za-z] ${name}\n" found "${symbols}")
