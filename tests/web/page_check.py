@@ -9,6 +9,7 @@ With --cpu SECONDS it measures instead: the browser's CPU time over that much of
 the show, the page's download size and the time from load to the first text."""
 import argparse
 import base64
+import gzip
 import json
 import os
 import sys
@@ -209,15 +210,21 @@ def run_checks(url, screens, module):
         check_held_up(b, check)  # last: the page stays hidden after it
 
     session(check, url, GESTURE_FIRST, started_by_hand)
-    session(check, url + "?autostart&audio=scriptprocessor", PLAYING,
-            lambda b: check_sound(b, check, "scriptprocessor"))
+    def fallback_sound(b):
+        check_sound(b, check, "scriptprocessor")
+        check_drop(b, check, module)  # during the show, where the run is cut short
+
+    session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
     return check
 
 
 def page_size(site):
+    """Each file's size, and gzip's size of it (what a web host that packs sends)."""
     sizes = {}
     for name in sorted(os.listdir(site)):
-        sizes[name] = os.path.getsize(os.path.join(site, name))
+        with open(os.path.join(site, name), "rb") as f:
+            data = f.read()
+        sizes[name] = [len(data), len(gzip.compress(data, 9))]
     return sizes
 
 
@@ -246,8 +253,9 @@ def measure(url, site, seconds):
         "first_text_ms": round(s["firstTextMs"]),
         "underruns": last["audio"]["underruns"],
         "latency_ms": round(last["audio"]["latencyMs"] or 0),
-        "bytes": sizes,
-        "total_bytes": sum(sizes.values()),
+        "bytes_and_gzipped": sizes,
+        "total_bytes": sum(s[0] for s in sizes.values()),
+        "total_gzipped": sum(s[1] for s in sizes.values()),
     }
 
 
