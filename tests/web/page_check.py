@@ -172,8 +172,11 @@ def check_drop(b, check, module):
 
 
 def check_start_button(b, check):
-    s = wait_status(b, lambda s: s["audio"]["state"] != "none", 5, "the page loaded")
+    shown_or_started = "return !document.getElementById('start').hidden || " \
+                       "window.quarrytone.status().started"
+    wait_until(lambda: b.run(shown_or_started), 5, what="the page loaded")
     shown = b.run("return !document.getElementById('start').hidden")
+    s = status(b)
     check.expect(shown and not s["started"] and s["audio"]["state"] == "suspended",
                  f"before a gesture: start button shown, sound {s['audio']['state']}")
     b.click("#start")

@@ -187,6 +187,7 @@
       this.sound = sound;
       this.machineMs = 0;
       this.anchor = null;   // {wall, machine} for the page's clock
+      this.bySound = false; // paced by the sound ring's reports
       this.resolve = null;  // the machine's pending wait
       this.timer = 0;
       this.newRun = false;
@@ -201,8 +202,13 @@
       sound.onRunningChange = () => { this.anchor = null; };
     }
 
+    // A ring that stops reporting (no sound device, a stalled audio thread)
+    // hands the pacing to the page's clock, so the machine never stops.
     allowedMs(now) {
-      if (this.sound.running()) return this.machineMs + kTargetQueueMs - this.sound.queuedMs(now);
+      const bySound = this.sound.reporting();
+      if (bySound !== this.bySound) this.anchor = null;
+      this.bySound = bySound;
+      if (bySound) return this.machineMs + kTargetQueueMs - this.sound.queuedMs(now);
       if (!this.anchor || now - this.anchor.wall - (this.machineMs - this.anchor.machine) >
           kLongestLagMs) {
         this.anchor = { wall: now, machine: this.machineMs };
@@ -262,7 +268,7 @@
     // Once the run has ended no more sound comes, and its last pictures show.
     heardMs(now) {
       if (this.ended) return Infinity;
-      if (this.sound.running() && this.sound.rate > 0) {
+      if (this.sound.reporting() && this.sound.rate > 0) {
         return this.sound.soundEndMs - this.sound.latencyMs(now);
       }
       return this.machineMs;

@@ -7,6 +7,8 @@
 'use strict';
 
 class SoundRing {
+  static kPrimeSeconds = 0.02;
+
   // `capacity` in frames, a power of two.
   constructor(outputRate, capacity = 1 << 16) {
     this.outputRate = outputRate;
@@ -24,7 +26,8 @@ class SoundRing {
     this.step = 1;        // source frames per output frame
     this.sourceRate = 0;
     this.played = 0;      // source frames consumed
-    this.underruns = 0;   // render quanta that began with nothing to play, after the start
+    this.underruns = 0;   // render quanta that ran short of sound, after the start
+    this.primed = false;  // enough sound has come to play
     this.overflows = 0;   // frames dropped because the ring was full
     this.started = false;
   }
@@ -46,12 +49,22 @@ class SoundRing {
       this.right[at] = right[i];
       this.written++;
     }
-    this.started = true;
   }
 
-  // Fills `outLeft` and `outRight`; silence where the ring runs dry.
+  // Fills `outLeft` and `outRight`; silence where the ring runs dry. After
+  // running dry (and at the start) it waits for kPrimeSeconds of sound, so
+  // that it does not stutter on every small piece that comes in.
   render(outLeft, outRight) {
-    if (this.started && this.queued() < 2) this.underruns++;
+    if (!this.primed) {
+      if (this.queued() < Math.max(2, this.sourceRate * SoundRing.kPrimeSeconds)) {
+        if (this.started) this.underruns++;
+        outLeft.fill(0);
+        outRight.fill(0);
+        return;
+      }
+      this.primed = true;
+      this.started = true;
+    }
     const mask = this.capacity - 1;
     const { left, right, step } = this;
     let read = this.read;
@@ -67,8 +80,12 @@ class SoundRing {
       fraction -= whole;
       read += whole;
     }
-    outLeft.fill(0, i);
-    outRight.fill(0, i);
+    if (i < outLeft.length) {
+      this.primed = false;
+      this.underruns++;
+      outLeft.fill(0, i);
+      outRight.fill(0, i);
+    }
     this.played += read - this.read;
     this.read = read;
     this.fraction = fraction;
