@@ -42,6 +42,10 @@ bool FrameOutput::ChangedIndexed(uint16_t width, uint16_t height, const uint8_t*
                                  const uint32_t* colours) const {
   if (!shown_any_ || !indexed_ || width != width_ || height != height_) return true;
   const size_t count = size_t{width} * height;
+  if (std::equal(indices, indices + count, shown_indices_.begin()) &&
+      std::equal(colours, colours + 256, shown_colours_.begin())) {
+    return false;
+  }
   for (size_t i = 0; i < count; ++i) {
     if (colours[indices[i]] != shown_colours_[shown_indices_[i]]) return true;
   }
