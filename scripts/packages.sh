@@ -5,7 +5,7 @@ QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbe
   console-data fonts-dejavu-core"
 # Used where present: video output, the speed comparison, the windowed test,
 # the DOS build's checks.
-QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox"
+QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox xdotool"
 # The web page (preset web, ./serve) and its check in headless Chromium.
 QUARRYTONE_WEB_PACKAGES="emscripten chromium chromium-driver"
 

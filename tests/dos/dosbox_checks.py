@@ -8,6 +8,10 @@ CHECK is one of:
   failures  every load failure: the same console text and exit code
   normal    the short song to its closing position: boot dialogue, credits, 0
   sound     the card's sound of the short song: pitches, onsets, envelope
+  closing   the closing picture on DOSBox's screen (a screenshot under Xvfb)
+            against the recorder's frame, pixel by pixel in palette indices
+            (the flash colour is a random pick, how many are picked depends
+            on timing)
 
 The console text of DOS (code page 437, CR LF) is compared as the recorder
 mirrors it (UTF-8, LF). Exit status 0 when every case agrees, 1 when one
@@ -22,6 +26,7 @@ import tempfile
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import indexed_png  # noqa: E402
 import s3m_fixture  # noqa: E402
 import sound_compare  # noqa: E402
 
@@ -30,6 +35,10 @@ DOSBOX_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 MODULE_NAME = "speed-up.s3m"
 PICTURES_NAME = "quarrytn.dat"
 PICTURE_BLOCK, PALETTE, IMAGE = 50001, 768, 64000
+# The short song shows its closing picture from about 8 s into the run until
+# the hold ends 10 s later; DOSBox itself takes about a second to start.
+CLOSING_SCREENSHOT_AT = 14
+SCREEN = (320, 200)
 CREDITS = b"Quarrytone a Brindlemoor Production 1995.\n"
 BOOT_START = "LOAD\"L\u00c5MER\",8,1:LOAD\n\nSEARCHING FOR L\u00c5MER\nLOADING\n".encode()
 BOOT_END = b"READY.\nRUN\n\n"
@@ -148,10 +157,76 @@ def check_sound(runner, pictures):
     return sound_compare.report(recorded, played, len(s3m_fixture.MELODY))
 
 
+def last_picture_frame(folder):
+    """The recorder's last mode 13h frame: the closing picture, held."""
+    for name in sorted(os.listdir(folder), reverse=True):
+        width, height, _, rows = indexed_png.read(os.path.join(folder, name))
+        if (width, height) == SCREEN:
+            return name, rows
+    return None, None
+
+
+class VirtualDisplay:
+    """An Xvfb server of our own on a free display number."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                        "800x600x24", "-nolisten", "tcp"], pass_fds=[write_end],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            self.name = ":" + f.readline().strip()
+        return self
+
+    def __exit__(self, *_):
+        self.server.terminate()
+        self.server.wait()
+
+
+def check_closing(runner, pictures):
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print(f"FAIL {tool} is not installed (apt-get install xvfb xdotool)")
+            return False
+    folder = runner.folder(s3m_fixture.short_song(), pictures)
+    frames = os.path.join(runner.work, "frames")
+    shots = os.path.join(runner.work, "shots")
+    _, want_code = runner.record(folder, ["--frames", frames])
+    with VirtualDisplay() as display:
+        _, got_code = runner.dosbox(folder, ["--display", display.name, "--screenshot-at",
+                                             str(CLOSING_SCREENSHOT_AT), "--screenshots", shots],
+                                    timeout=60)
+    frame, want = last_picture_frame(frames)
+    taken = sorted(os.listdir(shots)) if os.path.isdir(shots) else []
+    if want_code != 0 or got_code != 0 or frame is None or len(taken) != 1:
+        print(f"FAIL the runs: DOSBox exit {got_code}, {len(taken)} screenshots; recorder exit "
+              f"{want_code}, closing frame {frame}")
+        return False
+    width, height, got_palette, got = indexed_png.read(os.path.join(shots, taken[0]))
+    want_palette = indexed_png.read(os.path.join(frames, frame))[2]
+    if runner.args.keep:
+        shutil.copy(os.path.join(frames, frame), os.path.join(runner.args.keep, "record.png"))
+        shutil.copy(os.path.join(shots, taken[0]), os.path.join(runner.args.keep, "dosbox.png"))
+    differ = sum(a != b for r, d in zip(want, got) for a, b in zip(r, d)) \
+        if (width, height) == SCREEN else SCREEN[0] * SCREEN[1]
+    foreground = sum(row.count(1) for row in want)
+    ok = differ == 0
+    # Both as the DAC's 6-bit values: DOSBox widens v to (v << 2) | (v >> 4), the
+    # recorder to (v * 255 + 31) / 63.
+    flash_dos = tuple(c >> 2 for c in got_palette[1])
+    flash_rec = tuple((c * 63 + 127) // 255 for c in want_palette[1])
+    print(f"     flash colour (6-bit): DOSBox {flash_dos}, recorder {flash_rec} (a random pick; "
+          f"not compared)")
+    print(f"{'ok  ' if ok else 'FAIL'} DOSBox's screen ({width}x{height}) against the recorder's "
+          f"frame {frame}: {differ} of 64000 pixels differ ({foreground} in the foreground colour)")
+    return ok
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["failures", "normal", "sound"])
+    parser.add_argument("check", choices=["failures", "normal", "sound", "closing"])
     parser.add_argument("--exe", required=True)
     parser.add_argument("--record", required=True)
     parser.add_argument("--pictures", required=True)
@@ -172,7 +247,8 @@ def main(argv):
     work = tempfile.mkdtemp(prefix="dosbox-checks-")
     try:
         runner = Runner(args, work)
-        check = {"failures": check_failures, "normal": check_normal, "sound": check_sound}
+        check = {"failures": check_failures, "normal": check_normal, "sound": check_sound,
+                 "closing": check_closing}
         return 0 if check[args.check](runner, pictures) else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)

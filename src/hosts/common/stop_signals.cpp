@@ -30,6 +30,7 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+  caught = 0;
   for (size_t i = 0; i < kStopSignals.size(); ++i)
     sigaction(kStopSignals[i], &previous[i], nullptr);
 }

@@ -13,7 +13,7 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // The signal caught, or 0.
+  // The signal caught while one lives, or 0.
   static int Caught();
   // For tests: as if `signal` had arrived.
   static void Pretend(int signal);

@@ -1,5 +1,6 @@
 #include "hosts/window/sound_device.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace {
@@ -22,7 +23,10 @@ std::unique_ptr<SoundDevice> SoundDevice::Open(std::string& error) {
   wanted.freq = PreferredRate();
   wanted.format = AUDIO_S16SYS;
   wanted.channels = kChannels;
-  wanted.samples = static_cast<Uint16>(wanted.freq * kBufferMs / 1000);
+  // SDL asks for a power of two: some of its drivers (the dummy one) write a
+  // whole power of two into a buffer of any other size.
+  wanted.samples =
+      static_cast<Uint16>(std::bit_ceil(static_cast<unsigned>(wanted.freq * kBufferMs / 1000)));
   wanted.callback = &SoundDevice::Callback;
   wanted.userdata = sound.get();
   sound->device_ =

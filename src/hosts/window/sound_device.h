@@ -17,7 +17,8 @@ class SoundDevice {
   static constexpr int kTargetMs = 24;
   // Room for a stall of the machine's thread before frames are left out.
   static constexpr int kRingMs = 250;
-  // The device's buffer: the callback runs every 10 ms.
+  // The device's buffer: the callback runs about every 10 ms (the power of
+  // two of frames at or above 10 ms: 512 at 48 kHz).
   static constexpr int kBufferMs = 10;
   static constexpr int kFallbackRate = 48000;
 
@@ -30,6 +31,8 @@ class SoundDevice {
   SoundDevice& operator=(const SoundDevice&) = delete;
 
   void Start() { SDL_PauseAudioDevice(device_, 0); }
+  // A paused device plays silence and leaves the ring as it is.
+  void Pause(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
 
   double Rate() const { return spec_.freq; }
   size_t BufferFrames() const { return spec_.samples; }

@@ -1,10 +1,15 @@
 #include "hosts/window/window_host.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "hosts/common/console_writer.h"
+#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
+#include "hosts/common/last_screen.h"
+#include "hosts/common/show_files.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/window/logic/card_collector.h"
 #include "hosts/window/logic/clock_watch.h"
 #include "hosts/window/logic/sound_producer.h"
@@ -15,6 +20,7 @@
 #include "hosts/window/terminal_input.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
+#include "machine/machine_core.h"
 
 namespace {
 
@@ -38,6 +44,8 @@ std::unique_ptr<Output> OpenOn(uint32_t subsystem_flag, std::unique_ptr<SdlSubsy
   }
   return output;
 }
+
+constexpr const char* kWindowTitle = "Quarrytone";
 
 double Ms(double frames, double rate) { return frames * 1000.0 / rate; }
 double Ms(Time t) { return static_cast<double>(t) / kMillisecond; }
@@ -71,17 +79,53 @@ void ReportFigures(std::FILE* err, const WindowDisplay* display, const SoundDevi
                100 * f.Most.Resample, 100 * f.Least.Pace, 100 * f.Most.Pace);
 }
 
+// The window's title: the program's position once a second of machine time,
+// and whether the show is paused.
+class WindowTitle : public HostHooks {
+ public:
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
+  WindowTitle(WindowDisplay* display, std::function<std::string()> position)
+      : display_(display), position_(std::move(position)) {}
+
+  void Pace(Time now) override {
+    if (now / kSecond == shown_second_) return;
+    shown_second_ = now / kSecond;
+    Show();
+  }
+  void Paused(bool paused) {
+    paused_ = paused;
+    Show();
+  }
+
+ private:
+  void Show() {
+    if (display_ == nullptr || !position_) return;
+    std::string title = std::string(kWindowTitle) + " \u2014 " + position_();
+    if (paused_) title += " (paused)";
+    SDL_SetWindowTitle(display_->Window(), title.c_str());
+  }
+
+  WindowDisplay* display_;
+  std::function<std::string()> position_;
+  Time shown_second_ = -1;
+  bool paused_ = false;
+};
+
 }  // namespace
 
-int WindowMain(const Program& program, const WindowHostSettings& settings) {
+int WindowMain(const Program& program, const WindowOptions& options,
+               const WindowHostSettings& settings) {
   ConsoleWriter console(settings.Out);
   TerminalMode terminal(settings.TerminalFd);
+  StopSignals signals;  // after the terminal's: a second signal restores it and ends the program
   SdlLibrary sdl;
   std::unique_ptr<SdlSubsystem> video, audio;
   std::unique_ptr<WindowDisplay> display = OpenOn<WindowDisplay>(
       SDL_INIT_VIDEO, video, settings.Err, "display", "running in real time without a window");
   std::unique_ptr<SoundDevice> sound =
       OpenOn<SoundDevice>(SDL_INIT_AUDIO, audio, settings.Err, "audio device", "running silent");
+  if (display && options.FullScreen) display->ToggleFullScreen();
 
   Machine* machine = nullptr;
   SteadyWallClock clock;
@@ -91,6 +135,12 @@ int WindowMain(const Program& program, const WindowHostSettings& settings) {
   RealTimePacer pacer(paced, &input);
   ClockWatch watch(clock);
   CardCollector collector;
+  WindowTitle title(display.get(), settings.Position);
+  InterruptOnSignal interrupt;
+  input.OnPause([&](bool paused) {
+    if (sound) sound->Pause(paused);
+    title.Paused(paused);
+  });
   std::unique_ptr<SoundProducer> producer;
   HookFanOut hooks;
   hooks.Add(&console);
@@ -103,19 +153,55 @@ int WindowMain(const Program& program, const WindowHostSettings& settings) {
   }
   hooks.Add(&pacer);
   hooks.Add(&watch);
+  hooks.Add(&title);
+  hooks.Add(&interrupt);
 
-  Machine pc(MachineConfig{}, &hooks);
+  MachineConfig config;
+  config.StandIns = StandInsFor(options.Files);
+  Machine pc(config, &hooks);
   machine = &pc;
   collector.Attach(pc.Card());
   if (sound) sound->Start();
   int status = 0;
+  bool ended = false;  // by the program, not by the viewer or a signal
   try {
     status = pc.Run(program).ExitCode;
+    ended = true;
   } catch (const WindowClosed&) {
     status = 0;  // closing the window is the viewer's way to stop: not a failure
+  } catch (const RunInterrupted& stop) {
+    status = exit_codes::ForSignal(stop.Signal);
+  }
+  if (ended) {
+    HandOverLastScreen(pc);
+    console.Finish();
+    if (std::string line = ExplainFailedRun(status, pc.Core().Files(), config); !line.empty())
+      Say(settings.Err, line);
+    if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
+        StopSignals::Caught() != 0)
+      status = exit_codes::ForSignal(StopSignals::Caught());
   }
   console.Finish();
   if (settings.Figures)
     ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
   return status;
+}
+
+int WindowProgram(std::span<const char* const> args, const Program& program,
+                  const WindowHostSettings& settings) {
+  const WindowCommandLine line = ParseWindowOptions(args);
+  switch (line.Action) {
+    case CommandLineAction::kHelp:
+      std::fputs(WindowHelpText().c_str(), settings.Out);
+      return 0;
+    case CommandLineAction::kVersion:
+      std::fputs(WindowVersionText().c_str(), settings.Out);
+      return 0;
+    case CommandLineAction::kBadUsage:
+      Say(settings.Err, line.Message);
+      return exit_codes::kUsage;
+    case CommandLineAction::kRun:
+      break;
+  }
+  return WindowMain(program, line.Options, settings);
 }

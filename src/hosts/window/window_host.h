@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <span>
+#include <string>
 
+#include "hosts/window/window_options.h"
 #include "machine/machine.h"
 
 struct WindowHostSettings {
@@ -12,9 +16,21 @@ struct WindowHostSettings {
   std::FILE* Out = stdout;        // the console text, UTF-8
   std::FILE* Err = stderr;        // one-line messages
   bool Figures = false;           // a few lines of timing figures at the end, on Err
+  bool HoldLastScreen = true;     // the window waits for a key or its close button
+  // Where the program is, for the window's title ("order 12, row 34"); none
+  // when empty.
+  std::function<std::string()> Position;
 };
 
 // Runs `program` in real time: in a window with sound where there is a display
 // and an audio device, without either where there is none (saying so once on
-// Err). Returns the program's exit code, or 0 when the window was closed.
-int WindowMain(const Program& program, const WindowHostSettings& settings);
+// Err). When the program ends, the window shows its last screen until a key
+// or the close button. Returns the program's exit code, 0 when the window was
+// closed, 130 or 143 after SIGINT or SIGTERM.
+int WindowMain(const Program& program, const WindowOptions& options,
+               const WindowHostSettings& settings);
+
+// The program with its command line: --help, --version and bad usage (64)
+// answered here, the rest as WindowMain.
+int WindowProgram(std::span<const char* const> args, const Program& program,
+                  const WindowHostSettings& settings);

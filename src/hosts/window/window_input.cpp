@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "hosts/common/stop_signals.h"
 #include "hosts/window/logic/window_keys.h"
 #include "hosts/window/window_display.h"
 
@@ -20,6 +21,32 @@ WindowInput::WindowInput(WallClock& clock, WindowDisplay* display, int terminal_
 void WindowInput::Poll() {
   TakeWindowEvents();
   if (terminal_) terminal_->Poll();
+  if (paused_) StayPaused();
+}
+
+// The machine's thread stops here, so its time stands still; the pacer gives
+// up the wall time that passed, as after any long stall.
+void WindowInput::StayPaused() {
+  if (pause_sink_) pause_sink_(true);
+  while (paused_ && StopSignals::Caught() == 0) {
+    TakeWindowEvents();
+    if (paused_) Sleep(kSecond / 10);
+  }
+  if (pause_sink_) pause_sink_(false);
+}
+
+bool WindowInput::WaitForKeyOrClose() {
+  run_over_ = true;
+  key_arrived_ = false;
+  try {
+    while (!key_arrived_ && StopSignals::Caught() == 0) {
+      TakeWindowEvents();
+      if (!key_arrived_) Sleep(kSecond / 10);
+    }
+  } catch (const WindowClosed&) {
+    return true;
+  }
+  return key_arrived_;
 }
 
 bool WindowInput::WaitFor(Time duration) {
@@ -27,7 +54,9 @@ bool WindowInput::WaitFor(Time duration) {
   key_arrived_ = false;
   for (;;) {
     TakeWindowEvents();
+    if (paused_) StayPaused();
     if (key_arrived_) return true;
+    if (StopSignals::Caught() != 0) return false;
     const Time left = deadline - clock_.Now();
     if (left <= 0) return false;
     Sleep(left);
@@ -37,7 +66,7 @@ bool WindowInput::WaitFor(Time duration) {
 
 void WindowInput::Deliver(uint16_t key) {
   key_arrived_ = true;
-  sink_(key);
+  if (!run_over_ && !paused_) sink_(key);
 }
 
 void WindowInput::TakeWindowEvents() {
@@ -75,6 +104,9 @@ void WindowInput::HandleKey(const SDL_KeyboardEvent& key) {
       break;
     case KeyAction::kToggleFullScreen:
       if (!key.repeat) display_->ToggleFullScreen();
+      break;
+    case KeyAction::kTogglePause:
+      if (!key.repeat && !run_over_) paused_ = !paused_;
       break;
     case KeyAction::kIgnore:
       break;

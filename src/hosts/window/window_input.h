@@ -19,6 +19,8 @@ struct WindowClosed {};
 class WindowInput : public InputWaiter {
  public:
   using KeySink = std::function<void(uint16_t key)>;
+  // Told when the show is paused (true) and goes on (false).
+  using PauseSink = std::function<void(bool paused)>;
   // While the display has no descriptor to wait on, waits are cut into
   // slices of this length to look at the window's events.
   static constexpr Time kSlice = 4 * kMillisecond;
@@ -27,11 +29,18 @@ class WindowInput : public InputWaiter {
   // terminal. Both, and `clock`, must outlive this.
   WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink);
 
+  void OnPause(PauseSink sink) { pause_sink_ = std::move(sink); }
+
   void Poll() override;
   // Returns early, true, only for a key; other events are handled on the way.
+  // While paused, returns only when the pause ends (or a stop signal came).
   bool WaitFor(Time duration) override;
+  // After the run: until a key, the close button (true for both) or a stop
+  // signal (false). Keys go nowhere.
+  bool WaitForKeyOrClose();
 
  private:
+  void StayPaused();
   void Deliver(uint16_t key);
   void TakeWindowEvents();
   void Handle(const SDL_Event& event);
@@ -46,5 +55,8 @@ class WindowInput : public InputWaiter {
   int terminal_fd_;
   std::unique_ptr<TerminalKeyReader> terminal_;
   KeySink sink_;
+  PauseSink pause_sink_;
   bool key_arrived_ = false;
+  bool paused_ = false;
+  bool run_over_ = false;
 };

@@ -5,13 +5,16 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hosts/common/captured_stream.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/window/logic/wall_clock.h"
 #include "hosts/window/window_input.h"
 #include "machine/platform.h"
@@ -43,14 +46,15 @@ struct HostRun {
   std::string Err;
 };
 
-HostRun RunHost(void (*main)()) {
+HostRun RunHost(void (*main)(), bool hold = false) {
   CapturedStream out, err;
   WindowHostSettings settings;
+  settings.HoldLastScreen = hold;
   settings.TerminalFd = -1;
   settings.Out = out.File();
   settings.Err = err.File();
   HostRun run;
-  run.Status = WindowMain(Program{nullptr, main}, settings);
+  run.Status = WindowMain(Program{nullptr, main}, WindowOptions{}, settings);
   run.Out = out.Text();
   run.Err = err.Text();
   return run;
@@ -137,6 +141,65 @@ TEST(WindowHost, WithoutDisplayOrAudioItRunsAndSaysSoOnce) {
   EXPECT_NE(err.find("running in real time without a window\n"), std::string::npos) << err;
   EXPECT_NE(err.find("quarrytone: no audio device ("), std::string::npos) << err;
   EXPECT_NE(err.find("running silent\n"), std::string::npos) << err;
+}
+
+// The last screen stays until a key: one already waiting ends the hold.
+void PushAKeyAndExit() {
+  PushKey(SDL_SCANCODE_A);
+  ProcessExit(4);
+}
+
+TEST(WindowHost, TheLastScreenStaysUntilAKey) {
+  Drivers drivers("dummy", "disk");
+  const HostRun run = RunHost(PushAKeyAndExit, true);
+  EXPECT_EQ(run.Status, 4);
+}
+
+void SignalAndWait() {
+  StopSignals::Pretend(SIGTERM);
+  for (int i = 0; i < 600; ++i) DelayMilliseconds(5);
+  ProcessExit(9);
+}
+
+TEST(WindowHost, SigtermEndsTheRunWith143) {
+  Drivers drivers("dummy", "disk");
+  const HostRun run = RunHost(SignalAndWait, true);
+  EXPECT_EQ(run.Status, 143);
+}
+
+TEST(WindowProgram, HelpVersionAndBadUsageStartNoShow) {
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out, Err;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "quarrytone " QUARRYTONE_VERSION "\n", ""},
+      {{"--bogus"}, 64, "", "quarrytone: unknown option '--bogus' (see --help)\n"},
+      {{"song.s3m"},
+       64,
+       "",
+       "quarrytone: unexpected argument 'song.s3m' (quarrytone takes options only; see --help)\n"},
+      {{"--module"}, 64, "", "quarrytone: --module needs a value (FILE)\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedStream out, err;
+    WindowHostSettings settings;
+    settings.Out = out.File();
+    settings.Err = err.File();
+    const std::vector<const char*> args = ArgumentPointers(c.Args);
+    EXPECT_EQ(WindowProgram(args, Program{nullptr, [] { ProcessExit(99); }}, settings), c.Status);
+    EXPECT_EQ(out.Text(), c.Out);
+    EXPECT_EQ(err.Text(), c.Err);
+  }
+  CapturedStream out;
+  WindowHostSettings settings;
+  settings.Out = out.File();
+  const char* help[] = {"--help"};
+  EXPECT_EQ(WindowProgram(help, Program{nullptr, [] { ProcessExit(99); }}, settings), 0);
+  for (const char* fact : {"--module FILE", "--pictures FILE", "--full-screen", "Pause", "F11",
+                           "flashes", "130", "143"})
+    EXPECT_NE(out.Text().find(fact), std::string::npos) << fact;
 }
 
 // Without a window the terminal alone wakes the machine: a byte typed there is

@@ -150,6 +150,7 @@ uint16_t CodeFor(const KeyCodes& codes, uint16_t modifiers) {
 KeyDecision DecideKey(SDL_Scancode key, uint16_t modifiers) {
   if (key < 0 || key >= SDL_NUM_SCANCODES) return {};
   if (TogglesFullScreen(key, modifiers)) return {KeyAction::kToggleFullScreen, 0};
+  if (key == SDL_SCANCODE_PAUSE) return {KeyAction::kTogglePause, 0};
   const KeyCodes& codes = kKeys[key];
   if (codes.Kind == KeyKind::kNone) return {};
   const uint16_t code = CodeFor(codes, modifiers);

@@ -1,6 +1,6 @@
 // Keys pressed in the window as PC keyboard key codes (BIOS style: scan code
 // in the high byte, ASCII in the low byte, 0 for an extended key), for a US
-// layout, and the two keys the window keeps for itself.
+// layout, and the keys the window keeps for itself.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -12,6 +12,7 @@ enum class KeyAction {
   kIgnore,            // a key no PC key code stands for: Shift alone, Caps Lock, ...
   kPress,             // into the emulated keyboard buffer
   kToggleFullScreen,  // F11, Alt+Enter
+  kTogglePause,       // Pause
 };
 
 struct KeyDecision {

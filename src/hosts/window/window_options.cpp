@@ -1,0 +1,51 @@
+#include "hosts/window/window_options.h"
+
+namespace {
+
+const Option<WindowOptions> kOptions[] = {
+    {{"--module", "", "FILE"},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Module); }},
+    {{"--pictures", "", "FILE"},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); }},
+    {{"--full-screen", "", ""},
+     [](std::string_view, WindowOptions& o) {
+       o.FullScreen = true;
+       return std::string();
+     }},
+};
+
+}  // namespace
+
+WindowCommandLine ParseWindowOptions(std::span<const char* const> args) {
+  WindowCommandLine line;
+  ParsedCommandLine parsed = ParseOptions<WindowOptions>(
+      args, kOptions, {false, "quarrytone takes options only; see --help"}, line.Options);
+  line.Action = parsed.Action;
+  line.Message = std::move(parsed.Message);
+  return line;
+}
+
+std::string WindowHelpText() {
+  return "Usage: quarrytone [OPTION]...\n"
+         "Runs the show in real time in a window with sound, from the current folder.\n"
+         "Without a display it runs in the terminal, without a sound device silent. The\n"
+         "console text goes to standard output.\n"
+         "\n"
+         "  --module FILE     play this S3M module (default: speed-up.s3m here)\n"
+         "  --pictures FILE   show the pictures of this picture file (default:\n"
+         "                    quarrytn.dat here)\n"
+         "  --full-screen     start in full screen\n"
+         "  --help            show this help and exit\n"
+         "  --version         show the version and exit\n"
+         "\n"
+         "Keys: any key ends the show, as on the PC; F11 or Alt+Enter switches full\n"
+         "screen; Pause stops the show's time and its sound until pressed\n"
+         "again. The window stays on the last screen until a key or the close button.\n"
+         "\n"
+         "Warning: the show flashes the full screen at up to 10 times a second.\n"
+         "\n"
+         "Exit status: the show's own exit code (0 also when the window is closed); 64\n"
+         "bad usage; 130 stopped by SIGINT, 143 by SIGTERM.\n";
+}
+
+std::string WindowVersionText() { return "quarrytone " QUARRYTONE_VERSION "\n"; }
