@@ -9,7 +9,7 @@
 #include "machine/io_device.h"
 #include "machine/time.h"
 
-class Gf1 : public IoDevice {
+class Gf1 final : public IoDevice {
  public:
   // base: 210h..280h; memory_kib: 256, 512, 768 or 1024. hooks may be null.
   Gf1(uint16_t base, uint32_t memory_kib, HostHooks* hooks);
