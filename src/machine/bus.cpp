@@ -12,7 +12,7 @@ Bus::Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
       card_(card),
       hooks_(hooks),
       trace_(hooks.WantsTrace()),
-      devices_(kTablePorts) {
+      devices_{} {
   for (uint32_t port = 0; port < devices_.size(); ++port)
     devices_[port] = Claimant(static_cast<uint16_t>(port));
 }

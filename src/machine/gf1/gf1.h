@@ -40,5 +40,6 @@ class Gf1 final : public IoDevice {
 
  private:
   struct State;
+  uint16_t base_;  // also here, so an access finds its register while the state loads
   std::unique_ptr<State> state_;
 };
