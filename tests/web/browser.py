@@ -139,6 +139,10 @@ class Browser:
         with open(path, "wb") as f:
             f.write(base64.b64decode(self._session("GET", "/screenshot")))
 
+    def devtools(self, command, params=None):
+        """A Chrome DevTools Protocol command, through chromedriver."""
+        return self._session("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
+
     def console(self):
         """The browser's console entries since the last call."""
         return self._session("POST", "/se/log", {"type": "browser"})
@@ -178,6 +182,18 @@ class Browser:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def process_kind(pid):
+    """The kind of a Chromium process: browser, renderer, gpu-process, or a utility's name."""
+    try:
+        with open(f"/proc/{pid}/cmdline") as f:
+            args = f.read().replace("\0", " ").split()
+    except OSError:
+        return "gone"
+    kind = next((a[7:] for a in args if a.startswith("--type=")), "browser")
+    sub = next((a.split("=", 1)[1] for a in args if a.startswith("--utility-sub-type=")), None)
+    return sub.split(".")[0] if sub else kind
 
 
 def cpu_seconds(pids):

@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, StaticServer, cpu_seconds, wait_until  # noqa: E402
+from browser import Browser, StaticServer, cpu_seconds, process_kind, wait_until  # noqa: E402
 
 PLAYING = ["--autoplay-policy=no-user-gesture-required"]
 # The rule desktop browsers apply: no sound before the user does something.
@@ -103,6 +103,31 @@ def check_sound(b, check, path="audioworklet"):
                  f"latency {last['latencyMs']:.0f} ms")
 
 
+def check_held_up(b, check):
+    """A page held up for seconds (a frozen background tab) gives that time up
+    instead of racing through it afterwards, and keeps time while hidden."""
+    b.devtools("Page.enable")
+    before = status(b)["machineMs"]
+    b.devtools("Page.setWebLifecycleState", {"state": "frozen"})
+    time.sleep(3)
+    b.devtools("Page.setWebLifecycleState", {"state": "active"})
+    time.sleep(1)
+    gained = (status(b)["machineMs"] - before) / 1000
+    check.expect(gained < 2.5, f"after 3 s frozen and 1 s active the machine moved {gained:.1f} s")
+
+
+def check_full_screen(b, check):
+    b.click("#fullscreen")
+    element = wait_until(lambda: b.run(
+        "return document.fullscreenElement && document.fullscreenElement.id"), 3,
+        what="full screen")
+    check.expect(element == "stage", "the Full screen button shows the stage full screen")
+    b.press("\ue03b")  # F11
+    wait_until(lambda: b.run("return document.fullscreenElement === null"), 3,
+               what="F11 to leave full screen")
+    check.expect(True, "F11 leaves full screen")
+
+
 def check_key_to_credits(b, check, screens):
     b.run("document.getElementById('screen').focus()")
     b.press(" ")
@@ -174,11 +199,16 @@ def run_checks(url, screens, module):
     def whole_show(b):
         check_boot_and_show(b, check, screens)
         check_sound(b, check)
+        check_full_screen(b, check)
         check_key_to_credits(b, check, screens)
         check_drop(b, check, module)
 
     session(check, url + "?autostart", PLAYING, whole_show)
-    session(check, url, GESTURE_FIRST, lambda b: check_start_button(b, check))
+    def started_by_hand(b):
+        check_start_button(b, check)
+        check_held_up(b, check)  # last: the page stays hidden after it
+
+    session(check, url, GESTURE_FIRST, started_by_hand)
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING,
             lambda b: check_sound(b, check, "scriptprocessor"))
     return check
@@ -195,14 +225,23 @@ def measure(url, site, seconds):
     with Browser(PLAYING) as b:
         b.open(url + "?autostart")
         s = wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
-        pids = b.processes()
-        before, start = cpu_seconds(pids), time.monotonic()
+        kinds = {}
+        for pid in b.processes():
+            kinds.setdefault(process_kind(pid), []).append(pid)
+        before = {k: cpu_seconds(p) for k, p in kinds.items()}
+        first, start = status(b), time.monotonic()
         time.sleep(seconds)
-        used, wall = cpu_seconds(pids) - before, time.monotonic() - start
+        wall = time.monotonic() - start
+        used = {k: cpu_seconds(p) - before[k] for k, p in kinds.items()}
         last = status(b)
     sizes = page_size(site)
     return {
-        "cpu_percent_of_one_core": round(100 * used / wall, 1),
+        "cpu_percent_of_one_core": round(100 * sum(used.values()) / wall, 1),
+        "cpu_percent_by_process": {k: round(100 * u / wall, 1) for k, u in used.items() if u},
+        "machine_percent": round(100 * (last["machineBusyMs"] - first["machineBusyMs"])
+                                 / 1000 / wall, 1),
+        "pictures_drawn_per_second": round((last["picturesDrawn"] - first["picturesDrawn"])
+                                           / wall, 1),
         "seconds": round(wall, 1),
         "first_text_ms": round(s["firstTextMs"]),
         "underruns": last["audio"]["underruns"],

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kCompressionLevel = 1;
+constexpr size_t kFirstReserve = 32 * 1024;  // most of the show's frames fit
 
 // The pixels as palette indices, when there are few enough colours.
 class Palette {
@@ -97,6 +98,7 @@ bool Encode(std::vector<uint8_t>& bytes, const PngRows& image) {
 
 std::vector<uint8_t> Encoded(const PngRows& image) {
   std::vector<uint8_t> bytes;
+  bytes.reserve(kFirstReserve);
   if (!Encode(bytes, image)) bytes.clear();
   return bytes;
 }

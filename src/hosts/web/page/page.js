@@ -21,6 +21,8 @@
   // instead of racing through it.
   const kLongestLagMs = 250;
   const kMostQueuedPictures = 12;
+  // A picture due later than this is waited for with a timer, not frame by frame.
+  const kFrameLeadMs = 20;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -388,12 +390,22 @@
     },
   };
 
-  // Draws at the display's frames while pictures wait for their moment.
+  // Draws at the display's next frame once a waiting picture is due, and
+  // sleeps until shortly before then otherwise: the page has nothing else to draw.
   let frameRequested = false;
+  let frameTimer = 0;
   function frameLoop() {
     frameRequested = false;
-    screen.present(pacer.heardMs(performance.now()));
-    if (screen.queue.length > 0) requestFrame();
+    const now = performance.now();
+    screen.present(pacer.heardMs(now));
+    if (screen.queue.length === 0) return;
+    const dueInMs = screen.queue[0].at - pacer.heardMs(now);
+    if (dueInMs > kFrameLeadMs) {
+      clearTimeout(frameTimer);
+      frameTimer = setTimeout(requestFrame, dueInMs - kFrameLeadMs);
+    } else {
+      requestFrame();
+    }
   }
   function requestFrame() {
     if (frameRequested) return;

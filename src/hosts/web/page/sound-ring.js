@@ -7,6 +7,7 @@
 'use strict';
 
 class SoundRing {
+  // `capacity` in frames, a power of two.
   constructor(outputRate, capacity = 1 << 16) {
     this.outputRate = outputRate;
     this.capacity = capacity;
@@ -40,7 +41,7 @@ class SoundRing {
         this.overflows += left.length - i;
         break;
       }
-      const at = this.written % this.capacity;
+      const at = this.written & (this.capacity - 1);
       this.left[at] = left[i];
       this.right[at] = right[i];
       this.written++;
@@ -51,23 +52,26 @@ class SoundRing {
   // Fills `outLeft` and `outRight`; silence where the ring runs dry.
   render(outLeft, outRight) {
     if (this.started && this.queued() < 2) this.underruns++;
-    for (let i = 0; i < outLeft.length; i++) {
-      if (this.queued() < 2) {
-        outLeft[i] = 0;
-        outRight[i] = 0;
-        continue;
-      }
-      const a = this.read % this.capacity;
-      const b = (this.read + 1) % this.capacity;
-      const f = this.fraction;
-      outLeft[i] = this.left[a] + (this.left[b] - this.left[a]) * f;
-      outRight[i] = this.right[a] + (this.right[b] - this.right[a]) * f;
-      this.fraction += this.step;
-      const whole = Math.floor(this.fraction);
-      this.fraction -= whole;
-      this.read += whole;
-      this.played += whole;
+    const mask = this.capacity - 1;
+    const { left, right, step } = this;
+    let read = this.read;
+    let fraction = this.fraction;
+    let i = 0;
+    for (; i < outLeft.length && this.written - read >= 2; i++) {
+      const a = read & mask;
+      const b = (read + 1) & mask;
+      outLeft[i] = left[a] + (left[b] - left[a]) * fraction;
+      outRight[i] = right[a] + (right[b] - right[a]) * fraction;
+      fraction += step;
+      const whole = fraction | 0;
+      fraction -= whole;
+      read += whole;
     }
+    outLeft.fill(0, i);
+    outRight.fill(0, i);
+    this.played += read - this.read;
+    this.read = read;
+    this.fraction = fraction;
   }
 
   report() {
