@@ -1,7 +1,8 @@
 #include <cstdio>
 
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/two_colour.h"
 
 namespace pictures {
@@ -99,10 +100,11 @@ void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
 
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
                                                   std::ostream& err) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, &error);
-  if (!bytes) ReportFileProblem(err, path, error);
-  return bytes;
+  std::vector<uint8_t> bytes;
+  const std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes);
+  if (error.empty()) return bytes;
+  ReportFileProblem(err, path, error);
+  return std::nullopt;
 }
 
 std::string PictureFileName(int picture) {

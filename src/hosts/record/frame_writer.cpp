@@ -11,7 +11,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "hosts/record/png_file.h"
+#include "hosts/common/png_file.h"
 
 namespace fs = std::filesystem;
 

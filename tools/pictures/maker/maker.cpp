@@ -5,8 +5,9 @@
 #include <optional>
 #include <system_error>
 
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/layout.h"
 #include "pictures/maker/picture_source.h"
 #include "pictures/maker/scene.h"
@@ -15,6 +16,8 @@
 namespace pictures {
 namespace {
 
+// The picture source is a few pages of text.
+constexpr size_t kMostSourceBytes = 1 << 20;
 constexpr const char* kName = "quarrytone-make-pictures";
 constexpr const char* kHelp =
     "Usage: quarrytone-make-pictures --font FONT [--sizes] SOURCE DIR\n"
@@ -90,15 +93,16 @@ bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::stri
   std::string error;
   for (int p = 1; p <= kPictureCount; ++p) {
     const std::filesystem::path path = std::filesystem::path(directory) / PictureFileName(p);
-    if (!WriteIndexedPng(path, ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite),
-                         &error)) {
-      err << kName << ": " << path.string() << ": " << error << "\n";
+    error = WritePalettePng(path, ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite));
+    if (!error.empty()) {
+      err << kName << ": " << error << "\n";
       return false;
     }
   }
   const std::filesystem::path full = std::filesystem::path(directory) / kFullImageFileName;
-  if (!WriteIndexedPng(full, RenderDuskQuarry(), &error)) {
-    err << kName << ": " << full.string() << ": " << error << "\n";
+  error = WritePalettePng(full, RenderDuskQuarry());
+  if (!error.empty()) {
+    err << kName << ": " << error << "\n";
     return false;
   }
   return true;
@@ -109,9 +113,11 @@ bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::stri
 int RunPictureMaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Request request;
   if (const int status = Parse(args, &request, out, err); status >= 0) return status;
-  std::string error;
-  const std::optional<std::vector<uint8_t>> text = ReadFileBytes(request.Source, &error);
-  if (!text) return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
+  std::vector<uint8_t> bytes;
+  std::string error = ReadRegularFile(request.Source, kMostSourceBytes, bytes);
+  if (!error.empty())
+    return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
+  const std::optional<std::vector<uint8_t>> text = std::move(bytes);
   const std::optional<std::vector<PictureSource>> sources = ParsePictureSource(
       std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), request.Source,
       &error);
