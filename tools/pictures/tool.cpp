@@ -92,18 +92,8 @@ int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std
   Parsed parsed;
   const std::vector<const char*> pointers = ArgumentPointers(args);
   ParsedCommandLine line = ParseOptions<Parsed>(pointers, kOptions, {}, parsed);
-  switch (line.Action) {
-    case CommandLineAction::kHelp:
-      out << kHelp;
-      return kExitSuccess;
-    case CommandLineAction::kVersion:
-      out << kToolName << " " << QUARRYTONE_VERSION << "\n";
-      return kExitSuccess;
-    case CommandLineAction::kBadUsage:
-      return Usage(err, line.Message);
-    case CommandLineAction::kRun:
-      break;
-  }
+  if (std::optional<int> status = AnswerCommandLine(line, kToolName, kHelp, out, err))
+    return *status;
   parsed.Positional = std::move(line.Operands);
   return Dispatch(parsed, out, err);
 }

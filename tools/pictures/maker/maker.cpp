@@ -66,16 +66,7 @@ int Parse(const std::vector<std::string>& args, Request* request, std::ostream& 
           std::ostream& err) {
   const std::vector<const char*> pointers = ArgumentPointers(args);
   const ParsedCommandLine line = ParseOptions<Request>(pointers, kOptions, {}, *request);
-  switch (line.Action) {
-    case CommandLineAction::kHelp:
-      return out << kHelp, kExitSuccess;
-    case CommandLineAction::kVersion:
-      return out << kName << " " << QUARRYTONE_VERSION << "\n", kExitSuccess;
-    case CommandLineAction::kBadUsage:
-      return Usage(err, line.Message);
-    case CommandLineAction::kRun:
-      break;
-  }
+  if (std::optional<int> status = AnswerCommandLine(line, kName, kHelp, out, err)) return *status;
   if (request->Font.empty()) return Usage(err, "--font is required (see --help)");
   if (line.Operands.size() != 2)
     return Usage(err, "give the SOURCE file and the output DIR (see --help)");
