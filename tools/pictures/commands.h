@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/exit_codes.h"
 #include "hosts/common/png_file.h"
 
 namespace pictures {
 
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 64;
+constexpr int kExitFailure = exit_codes::kFailure;
+constexpr int kExitUsage = exit_codes::kUsage;
 
 // `args` without the program's name. Returns the exit status.
 int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

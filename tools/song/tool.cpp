@@ -140,16 +140,8 @@ std::optional<int> ParseToolOptions(const std::vector<std::string>& args, Option
                                     std::ostream& out, std::ostream& err) {
   const std::vector<const char*> pointers = ArgumentPointers(args);
   ParsedCommandLine line = ParseOptions<Options>(pointers, kOptions, {}, options);
-  switch (line.Action) {
-    case CommandLineAction::kHelp:
-      return out << kHelp, 0;
-    case CommandLineAction::kVersion:
-      return out << "quarrytone-song " << QUARRYTONE_VERSION << "\n", 0;
-    case CommandLineAction::kBadUsage:
-      return UsageError(err, line.Message);
-    case CommandLineAction::kRun:
-      break;
-  }
+  if (std::optional<int> status = AnswerCommandLine(line, "quarrytone-song", kHelp, out, err))
+    return status;
   options.Scores = std::move(line.Operands);
   if (options.Output.empty() || options.Scores.empty())
     return UsageError(err, "needs -o OUTPUT and at least one score file (see --help)");

@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "hosts/common/command_line.h"
+#include "hosts/common/exit_codes.h"
 #include "hosts/common/input_file.h"
 #include "hosts/common/output_file.h"
 #include "pictures/commands.h"
@@ -41,32 +43,35 @@ struct Request {
 };
 
 int Usage(std::ostream& err, const std::string& message) {
-  err << kName << ": " << message << " (try --help)\n";
-  return kExitUsage;
+  err << kName << ": " << message << "\n";
+  return exit_codes::kUsage;
 }
+
+const Option<Request> kOptions[] = {
+    {{"--font", "", "FILE"},
+     [](std::string_view v, Request& r) {
+       if (v.empty()) return std::string("the name is empty");
+       r.Font = std::string(v);
+       return std::string();
+     }},
+    {{"--sizes", "", ""},
+     [](std::string_view, Request& r) {
+       r.Sizes = true;
+       return std::string();
+     }},
+};
 
 // Returns -1 when the request is complete, else the exit status to end with.
 int Parse(const std::vector<std::string>& args, Request* request, std::ostream& out,
           std::ostream& err) {
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help") return out << kHelp, kExitSuccess;
-    if (args[i] == "--version") return out << kName << " " << QUARRYTONE_VERSION << "\n", 0;
-    if (args[i] == "--sizes") {
-      request->Sizes = true;
-    } else if (args[i] == "--font") {
-      if (i + 1 == args.size()) return Usage(err, "--font needs a file");
-      request->Font = args[++i];
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage(err, "unknown option '" + args[i] + "'");
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
-  if (request->Font.empty()) return Usage(err, "--font is required");
-  if (positional.size() != 2) return Usage(err, "give the SOURCE file and the output DIR");
-  request->Source = positional[0];
-  request->Directory = positional[1];
+  const std::vector<const char*> pointers = ArgumentPointers(args);
+  const ParsedCommandLine line = ParseOptions<Request>(pointers, kOptions, {}, *request);
+  if (std::optional<int> status = AnswerCommandLine(line, kName, kHelp, out, err)) return *status;
+  if (request->Font.empty()) return Usage(err, "--font is required (see --help)");
+  if (line.Operands.size() != 2)
+    return Usage(err, "give the SOURCE file and the output DIR (see --help)");
+  request->Source = line.Operands[0];
+  request->Directory = line.Operands[1];
   return -1;
 }
 
