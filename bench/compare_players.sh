@@ -96,7 +96,7 @@ compare() {
   run_program xmp
   limit=$(echo "$(wav_seconds xmp.wav) + $hold + 0.999" | bc | cut -d. -f1)
   local status=0
-  run_program ours || status=$?
+  run_program ours 2>/dev/null || status=$?
   if [[ $status -ne 0 ]]; then
     printf '%-22s %-18s the show ends with exit status %d: not compared\n' "$name" \
       "$(label_of ours)" "$status"

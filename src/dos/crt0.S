@@ -168,10 +168,13 @@ stub_saved_esp:         .long 0
 stub_busy:              .byte 0
 stub_pending:           .byte 0
 
+// The handler's stack: its own calls, and the chained BIOS handler with
+// whatever hooks the BIOS tick (int 1Ch) on the way; the data segment has
+// room to spare.
         .section .bss
         .balign 16
         .globl DosInterruptStack
 DosInterruptStack:
-        .skip   1024
+        .skip   4096
 DosInterruptStackTop:
         .section .note.GNU-stack, "", @progbits

@@ -12,7 +12,7 @@ Bus::Bus(Pic& pic, Pit& pit, Vga& vga, Gf1* card, HostHooks& hooks)
       card_(card),
       hooks_(hooks),
       trace_(hooks.WantsTrace()),
-      devices_(kTablePorts) {
+      devices_{} {
   for (uint32_t port = 0; port < devices_.size(); ++port)
     devices_[port] = Claimant(static_cast<uint16_t>(port));
 }
@@ -31,15 +31,19 @@ void Bus::Trace(Time now, PortAccessKind kind, uint16_t port, uint16_t value) {
 
 // The common access, to a low port without a trace, goes straight to its
 // device; the rest takes the general way, kept out of line.
+// The card, which most accesses are for, is called directly.
 uint8_t Bus::In(uint16_t port, Time now) {
   if (trace_ || port >= kTablePorts) return InAnyPort(port, now);
   IoDevice* device = devices_[port];
+  if (device == card_ && device != nullptr) return card_->In(port, now);
   return device != nullptr ? device->In(port, now) : kOpenBus;
 }
 
 void Bus::Out(uint16_t port, uint8_t value, Time now) {
   if (trace_ || port >= kTablePorts) return OutAnyPort(port, value, now);
-  if (IoDevice* device = devices_[port]) device->Out(port, value, now);
+  IoDevice* device = devices_[port];
+  if (device == card_ && device != nullptr) return card_->Out(port, value, now);
+  if (device != nullptr) device->Out(port, value, now);
 }
 
 uint8_t Bus::InAnyPort(uint16_t port, Time now) {

@@ -3,8 +3,8 @@
 // FFh and ignores writes.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "machine/host_hooks.h"
 #include "machine/io_device.h"
@@ -48,5 +48,5 @@ class Bus {
   // Who answers each of the low ports, where every device lives, worked out
   // once: the devices never move.
   static constexpr uint32_t kTablePorts = 0x400;
-  std::vector<IoDevice*> devices_;
+  std::array<IoDevice*, kTablePorts> devices_{};
 };

@@ -11,12 +11,14 @@
 // One displayed frame, handed over at the start of every vertical retrace.
 // The pixel data stays valid only for the duration of the call.
 struct VgaFrame {
-  uint64_t Number;         // on the 70 Hz frame clock, counted from power-on
-  Time At;                 // machine time of the retrace start
-  bool Changed;            // differs from the frame handed over before
-  uint16_t Width;          // 320 (mode 13h) or 720 (text mode)
-  uint16_t Height;         // 200 or 400
-  const uint32_t* Pixels;  // Width * Height pixels, 0x00RRGGBB, top row first
+  uint64_t Number;  // on the 70 Hz frame clock, counted from power-on
+  Time At;          // machine time of the retrace start
+  bool Changed;     // differs from the frame handed over before
+  uint16_t Width;   // 320 (mode 13h) or 720 (text mode)
+  uint16_t Height;  // 200 or 400
+  // Width * Height pixels, 0x00RRGGBB, top row first; null for a frame that
+  // came indexed when no host asked for the pixels of such frames.
+  const uint32_t* Pixels;
   // In mode 13h the same picture as palette indices with the 256 colours they
   // stand for, so a host can keep it indexed without sorting colours; null in
   // text mode.
@@ -47,6 +49,10 @@ class HostHooks {
   // of drawing every changed frame or reporting every port access.
   virtual bool WantsFrames() const { return true; }
   virtual bool WantsTrace() const { return true; }
+  // Whether the host reads Pixels also of frames that come indexed (mode
+  // 13h). One that keeps to Indices and Colours there saves the machine
+  // drawing them. Asked once, like the two above.
+  virtual bool WantsPixelsOfIndexedFrames() const { return true; }
   // Called at least once per millisecond of machine time while the machine
   // runs flat out. A real-time host sleeps here while the machine is ahead of
   // the wall clock.

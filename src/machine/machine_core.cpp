@@ -25,7 +25,7 @@ MachineCore::MachineCore(const MachineConfig& config, HostHooks* hooks)
       card_(config.CardPresent
                 ? std::make_unique<Gf1>(config.CardBase, config.CardMemoryKib, &hooks_)
                 : nullptr),
-      bus_(std::make_unique<Bus>(pic_, pit_, *vga_, card_.get(), hooks_)),
+      bus_(pic_, pit_, *vga_, card_.get(), hooks_),
       console_(std::make_unique<Console>(*vga_, hooks_)),
       heap_(config.HeapBytes),
       files_(config.Directory, config.StandIns) {
@@ -189,7 +189,7 @@ bool MachineCore::PollKey() {
 }
 
 uint8_t MachineCore::ReadPort(uint16_t port) {
-  const uint8_t value = bus_->In(port, Now());
+  const uint8_t value = bus_.In(port, Now());
   if (port == kInputStatusPort && !vga_->InRetrace(Now())) IdleOnce();
   Advance(costs::kPortAccess);
   return value;

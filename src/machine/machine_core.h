@@ -65,7 +65,7 @@ class MachineCore {
   Cpu& Processor() { return cpu_; }
   Pic& InterruptController() { return pic_; }
   Pit& Timer() { return pit_; }
-  Bus& IoBus() { return *bus_; }
+  Bus& IoBus() { return bus_; }
   Vga& Display() { return *vga_; }
   Gf1* Card() { return card_.get(); }
   Keyboard& Keys() { return keyboard_; }
@@ -114,7 +114,7 @@ class MachineCore {
   Pit pit_;
   std::unique_ptr<Vga> vga_;
   std::unique_ptr<Gf1> card_;
-  std::unique_ptr<Bus> bus_;
+  Bus bus_;  // a member, not behind a pointer: every port access passes it
   Keyboard keyboard_;
   std::unique_ptr<Console> console_;
   Bios bios_;

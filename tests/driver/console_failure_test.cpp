@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,15 @@ const Scenario kScenarios[] = {
 
 // The location in "Runtime error 101 at 0000:XXXX.", if the run ended so.
 std::optional<std::string> ReportedLocation(const RunOutcome& outcome) {
-  std::smatch match;
-  static const std::regex kReport("Runtime error 101 at 0000:([0-9A-F]{4})\\.\r\n$");
-  if (outcome.ExitCode != 101 || !std::regex_search(outcome.Console, match, kReport))
+  static const std::string kStart = "Runtime error 101 at 0000:";
+  static const std::string kEnd = ".\r\n";
+  const std::string& text = outcome.Console;
+  const size_t at = text.rfind(kStart);
+  if (outcome.ExitCode != 101 || at == std::string::npos) return std::nullopt;
+  const size_t digits = at + kStart.size();
+  if (text.size() != digits + 4 + kEnd.size() || text.compare(digits + 4, kEnd.size(), kEnd) != 0)
     return std::nullopt;
-  return match[1].str();
+  return text.substr(digits, 4);
 }
 
 class ConsoleFailure : public testing::TestWithParam<Scenario> {};

@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "fixtures/machine_harness.h"
-#include "pictures/file_bytes.h"
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "pictures/layout.h"
 #include "show/show.h"
 
@@ -67,9 +68,9 @@ TEST(DrawPicture, ShowsWhatThePackerPacked) {
 
 TEST(DrawPicture, ShowsEveryDefaultPictureAsTheUnpackerReadsIt) {
   const std::filesystem::path path = std::filesystem::path(QUARRYTONE_SHOW_DIR) / "quarrytn.dat";
-  std::string error;
-  const std::optional<std::vector<uint8_t>> file = ReadFileBytes(path, &error);
-  if (!file) GTEST_SKIP() << path << " is not built";
+  std::vector<uint8_t> bytes;
+  if (!ReadRegularFile(path, 1 << 20, bytes).empty()) GTEST_SKIP() << path << " is not built";
+  const std::optional<std::vector<uint8_t>> file = std::move(bytes);
   ASSERT_TRUE(InspectPictureFile(*file).WellFormed());
   const DecodedFile decoded = DecodePictureFile(*file);
   for (int p = 1; p <= kPictureCount; ++p) {

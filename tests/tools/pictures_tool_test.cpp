@@ -9,8 +9,9 @@
 #include <sstream>
 
 #include "fixtures/machine_harness.h"
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
 
@@ -65,8 +66,7 @@ IndexedImage FullImage() {
 }
 
 void WritePng(const std::filesystem::path& path, const IndexedImage& image) {
-  std::string error;
-  ASSERT_TRUE(WriteIndexedPng(path, image, &error)) << error;
+  ASSERT_EQ(WritePalettePng(path, image), "");
 }
 
 void WriteTrueColourPng(const std::filesystem::path& path) {
@@ -92,8 +92,9 @@ class PicturesTool : public testing::Test {
     WritePng(Drawn() / PictureFileName(p), ImageFromBitmap(picture, colour));
   }
   std::vector<uint8_t> Bytes(const std::string& path) const {
-    std::string error;
-    return ReadFileBytes(path, &error).value_or(std::vector<uint8_t>{});
+    std::vector<uint8_t> bytes;
+    ReadRegularFile(path, 1 << 20, bytes);
+    return bytes;
   }
 
   TempDirectory folder_;
@@ -119,14 +120,13 @@ TEST_F(PicturesTool, UnpacksPicturesInTheFlashColourOnBlack) {
   SetPicture(4, Bar(4), {10, 200, 30});  // packing keeps only the shapes
   ASSERT_EQ(Tool({"pack", Drawn().string(), At("show.dat")}).Status, kExitSuccess);
   ASSERT_EQ(Tool({"unpack", At("show.dat"), At("out")}).Status, kExitSuccess);
-  std::string error;
-  const std::optional<IndexedImage> four = ReadIndexedPng(At("out/picture-04.png"), &error);
-  ASSERT_TRUE(four) << error;
+  std::optional<IndexedImage> four(std::in_place);
+  ASSERT_EQ(ReadIndexedPng(At("out/picture-04.png"), {}, *four), "");
   EXPECT_EQ(four->Palette, (std::vector<Rgb>{{0, 0, 0}, kFlashColour}));
   EXPECT_EQ(four->Indices[4 * 320], 1);
   EXPECT_EQ(four->Indices[0], 0);
-  const std::optional<IndexedImage> full = ReadIndexedPng(At("out/full.png"), &error);
-  ASSERT_TRUE(full) << error;
+  std::optional<IndexedImage> full(std::in_place);
+  ASSERT_EQ(ReadIndexedPng(At("out/full.png"), {}, *full), "");
   EXPECT_EQ(full->Palette, FullImage().Palette);
 }
 
@@ -221,7 +221,7 @@ TEST_F(PicturesTool, InfoReportsABadFileWithAFailingStatus) {
   EXPECT_FALSE(std::filesystem::exists(At("out")));
   const Outcome missing = Tool({"info", At("absent.dat")});
   EXPECT_EQ(missing.Status, kExitFailure);
-  EXPECT_EQ(missing.Err, std::string(kToolName) + ": " + At("absent.dat") + ": cannot open it\n");
+  EXPECT_EQ(missing.Err, std::string(kToolName) + ": " + At("absent.dat") + ": not found\n");
 }
 
 TEST(PicturesToolUsage, BadUsageIsOneLineAndStatus64) {

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "pictures/png_io.h"
+#include "hosts/common/exit_codes.h"
+#include "hosts/common/png_file.h"
 
 namespace pictures {
 
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 64;
+constexpr int kExitFailure = exit_codes::kFailure;
+constexpr int kExitUsage = exit_codes::kUsage;
 
 // `args` without the program's name. Returns the exit status.
 int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -42,7 +43,11 @@ constexpr const char* kToolName = "quarrytone-pictures";
 void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
                        const std::string& reason);
 
-// The whole file, or nothing after saying why on `err`.
+// The largest picture data file read: the format's own size is far below.
+constexpr size_t kMostPictureFileBytes = 1 << 20;
+
+// The whole file (a regular file, at most kMostPictureFileBytes), or nothing
+// after saying why on `err`.
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
                                                   std::ostream& err);
 

@@ -1,23 +1,26 @@
 #include <array>
 
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
 
 namespace pictures {
 namespace {
 
+// Nothing larger than the screen is decoded: a picture is 320x200.
+constexpr PngLimits kPictureLimits{kScreenWidth, kScreenHeight};
+
 bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>* pictures,
                   std::ostream& err) {
   bool all_read = true;
   for (int p = 1; p <= kPictureCount; ++p) {
     const std::filesystem::path path = request.Directory / PictureFileName(p);
-    std::string error;
+    RgbImage image;
+    std::string error = ReadRgbPng(path, kPictureLimits, image);
     std::optional<Bitmap> picture;
-    if (const std::optional<RgbImage> image = ReadRgbPng(path, &error)) {
-      picture = BitmapFromImage(*image, request.Background, &error);
-    }
+    if (error.empty()) picture = BitmapFromImage(image, request.Background, &error);
     if (!picture) {
       ReportFileProblem(err, path, error);
       all_read = false;
@@ -32,8 +35,10 @@ bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>*
 bool ReadFullImage(const PackRequest& request, std::array<uint8_t, kPaletteSize>* palette,
                    std::vector<uint8_t>* indices, std::ostream& err) {
   const std::filesystem::path path = request.Directory / kFullImageFileName;
-  std::string error;
-  std::optional<IndexedImage> image = ReadIndexedPng(path, &error);
+  IndexedImage read;
+  std::string error = ReadIndexedPng(path, kPictureLimits, read);
+  std::optional<IndexedImage> image;
+  if (error.empty()) image = std::move(read);
   if (image && (image->Width != kScreenWidth || image->Height != kScreenHeight)) {
     error = "it is " + std::to_string(image->Width) + "x" + std::to_string(image->Height) +
             ", the full-screen image is 320x200";
@@ -77,9 +82,9 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
     err << kToolName << ": nothing written\n";
     return kExitFailure;
   }
-  std::string error;
-  if (!WriteFileBytes(request.File, file.Bytes, &error)) {
-    ReportFileProblem(err, request.File, error);
+  if (std::string error = WriteWholeFile(request.File, file.Bytes.data(), file.Bytes.size());
+      !error.empty()) {
+    err << kToolName << ": " << error << "\n";
     return kExitFailure;
   }
   out << "wrote " << request.File.string() << " (" << file.Bytes.size() << " bytes)\n";

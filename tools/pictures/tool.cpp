@@ -1,7 +1,8 @@
 #include <cstdio>
 
+#include "hosts/common/command_line.h"
+#include "hosts/common/input_file.h"
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/two_colour.h"
 
 namespace pictures {
@@ -30,57 +31,32 @@ constexpr const char* kHelp =
 struct Parsed {
   std::vector<std::string> Positional;
   std::optional<Rgb> Background;
-  bool Help = false;
-  bool Version = false;
 };
 
 int Usage(std::ostream& err, const std::string& message) {
-  err << kToolName << ": " << message << " (try --help)\n";
+  err << kToolName << ": " << message << "\n";
   return kExitUsage;
 }
 
-// Returns an empty string on success, else what was wrong.
-std::string Parse(const std::vector<std::string>& args, Parsed* parsed) {
-  bool options_end = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_end || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      parsed->Positional.push_back(arg);
-    } else if (arg == "--") {
-      options_end = true;
-    } else if (arg == "--help") {
-      parsed->Help = true;
-    } else if (arg == "--version") {
-      parsed->Version = true;
-    } else if (arg == "--background" || arg.rfind("--background=", 0) == 0) {
-      std::string value;
-      if (arg != "--background") {
-        value = arg.substr(sizeof("--background=") - 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return "--background needs a colour RRGGBB";
-      }
-      parsed->Background = ParseColour(value);
-      if (!parsed->Background) return "--background: '" + value + "' is not a colour RRGGBB";
-    } else {
-      return "unknown option '" + arg + "'";
-    }
-  }
-  return "";
-}
+const Option<Parsed> kOptions[] = {
+    {{"--background", "", "RRGGBB"},
+     [](std::string_view v, Parsed& p) {
+       p.Background = ParseColour(std::string(v));
+       return p.Background ? std::string() : "'" + std::string(v) + "' is not a colour RRGGBB";
+     }},
+};
 
 int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& p = parsed.Positional;
-  if (p.empty()) return Usage(err, "no command given");
+  if (p.empty()) return Usage(err, "no command given (see --help)");
   const std::string& command = p[0];
   const size_t wanted = command == "info" ? 2 : 3;
   if (command != "pack" && command != "unpack" && command != "info") {
-    return Usage(err, "unknown command '" + command + "'");
+    return Usage(err, "unknown command '" + command + "' (see --help)");
   }
   if (p.size() != wanted) {
     return Usage(err, command + " takes " + std::to_string(wanted - 1) + " argument" +
-                          (wanted == 2 ? "" : "s"));
+                          (wanted == 2 ? "" : "s") + " (see --help)");
   }
   if (parsed.Background && command != "pack") {
     return Usage(err, "--background is an option of pack only");
@@ -99,10 +75,11 @@ void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
 
 std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
                                                   std::ostream& err) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path, &error);
-  if (!bytes) ReportFileProblem(err, path, error);
-  return bytes;
+  std::vector<uint8_t> bytes;
+  const std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes);
+  if (error.empty()) return bytes;
+  ReportFileProblem(err, path, error);
+  return std::nullopt;
 }
 
 std::string PictureFileName(int picture) {
@@ -113,16 +90,11 @@ std::string PictureFileName(int picture) {
 
 int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Parsed parsed;
-  const std::string problem = Parse(args, &parsed);
-  if (!problem.empty()) return Usage(err, problem);
-  if (parsed.Help) {
-    out << kHelp;
-    return kExitSuccess;
-  }
-  if (parsed.Version) {
-    out << kToolName << " " << QUARRYTONE_VERSION << "\n";
-    return kExitSuccess;
-  }
+  const std::vector<const char*> pointers = ArgumentPointers(args);
+  ParsedCommandLine line = ParseOptions<Parsed>(pointers, kOptions, {}, parsed);
+  if (std::optional<int> status = AnswerCommandLine(line, kToolName, kHelp, out, err))
+    return *status;
+  parsed.Positional = std::move(line.Operands);
   return Dispatch(parsed, out, err);
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/png_file.h"
 #include "pictures/bitmap.h"
-#include "pictures/png_io.h"
 
 namespace pictures {
 

@@ -21,9 +21,9 @@ IndexedImage FullImageOf(const DecodedFile& decoded) {
 }
 
 bool WritePng(const std::filesystem::path& path, const IndexedImage& image, std::ostream& err) {
-  std::string error;
-  if (WriteIndexedPng(path, image, &error)) return true;
-  ReportFileProblem(err, path, error);
+  const std::string error = WritePalettePng(path, image);
+  if (error.empty()) return true;
+  err << kToolName << ": " << error << "\n";
   return false;
 }
 

@@ -93,8 +93,7 @@ Cell ParseCell(const std::vector<std::string_view>& tokens, const InstrumentLook
     } else if (std::optional<int> instrument = instruments(token)) {
       SetOnce(cell.Instrument, *instrument, "instrument");
     } else {
-      throw std::invalid_argument("'" + std::string(token) +
-                                  "' is no note, instrument, volume or command");
+      throw std::invalid_argument("'" + Cut(token) + "' is no note, instrument, volume or command");
     }
   }
   return cell;
@@ -102,7 +101,7 @@ Cell ParseCell(const std::vector<std::string_view>& tokens, const InstrumentLook
 
 std::vector<int> ParseRows(std::string_view list, int rows) {
   std::vector<int> result;
-  auto bad = [&] { return std::invalid_argument("bad row list '" + std::string(list) + "'"); };
+  auto bad = [&] { return std::invalid_argument("bad row list '" + Cut(list) + "'"); };
   while (!list.empty()) {
     size_t comma = list.find(',');
     std::string_view item = list.substr(0, comma);

@@ -7,10 +7,17 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "hosts/common/input_file.h"
+
 namespace song {
+
+// A word of the score as a message quotes it: a long one cut short, so that a
+// faulty line of a megabyte does not flood the terminal.
+inline std::string Cut(std::string_view word) { return Excerpt(std::string(word), 40); }
 
 // A fault in the score, with the place it was found.
 class ScoreError : public std::runtime_error {

@@ -127,7 +127,7 @@ class Parser {
     if (word == "track") return TrackStart(t);
     if (word == "pattern") return PatternStart(t);
     if (word == "section") return SectionStart(t);
-    Fail("unknown directive '" + std::string(word) + "'");
+    Fail("unknown directive '" + Cut(word) + "'");
   }
 
   void Title(const Tokens& t) {
@@ -138,14 +138,13 @@ class Parser {
 
   void StartValue(const Tokens& t) {
     std::optional<int> value = t.size() == 2 ? ParseNumber(t[1]) : std::nullopt;
-    if (!value || *value > 255) Fail("'" + std::string(t[0]) + "' needs one number from 0 to 255");
+    if (!value || *value > 255) Fail("'" + Cut(t[0]) + "' needs one number from 0 to 255");
     (t[0] == "speed" ? score_.Speed : score_.Tempo) = static_cast<uint8_t>(*value);
   }
 
   std::string NewName(std::string_view token, bool taken) const {
-    if (!IsName(token))
-      Fail("'" + std::string(token) + "' is no name (lower-case letters, digits, _)");
-    if (taken) Fail("'" + std::string(token) + "' is defined twice");
+    if (!IsName(token)) Fail("'" + Cut(token) + "' is no name (lower-case letters, digits, _)");
+    if (taken) Fail("'" + Cut(token) + "' is defined twice");
     return std::string(token);
   }
 
@@ -171,7 +170,7 @@ class Parser {
       Fail("'instrument' needs a name, a recipe and optionally 'volume N'");
     InstrumentDef instrument;
     instrument.Name = NewName(t[1], FindByName(score_.Instruments, t[1]).has_value());
-    if (!IsName(t[2])) Fail("'" + std::string(t[2]) + "' is no recipe name");
+    if (!IsName(t[2])) Fail("'" + Cut(t[2]) + "' is no recipe name");
     instrument.Recipe = std::string(t[2]);
     if (t.size() == 5) {
       std::optional<int> volume = ParseNumber(t[4]);
@@ -231,13 +230,13 @@ class Parser {
 
   int ChannelNamed(std::string_view name) const {
     std::optional<int> channel = FindByName(score_.Channels, name);
-    if (!channel) Fail("unknown channel '" + std::string(name) + "'");
+    if (!channel) Fail("unknown channel '" + Cut(name) + "'");
     return *channel;
   }
 
   int InstrumentNamed(std::string_view name) const {
     std::optional<int> instrument = FindByName(score_.Instruments, name);
-    if (!instrument) Fail("unknown instrument '" + std::string(name) + "'");
+    if (!instrument) Fail("unknown instrument '" + Cut(name) + "'");
     return *instrument;
   }
 
@@ -290,12 +289,12 @@ class Parser {
     Placement lay;
     lay.Channel = ChannelNamed(t[0]);
     std::optional<int> track = FindByName(score_.Tracks, t[1]);
-    if (!track) Fail("unknown track '" + std::string(t[1]) + "'");
+    if (!track) Fail("unknown track '" + Cut(t[1]) + "'");
     lay.Track = *track;
     for (size_t i = 2; i < t.size(); ++i) {
       if ((t[i] == "from" || t[i] == "to") && i + 1 < t.size()) {
         std::optional<int> row = ParseNumber(t[i + 1]);
-        if (!row || *row >= rows) Fail("'" + std::string(t[i]) + "' needs a row of the pattern");
+        if (!row || *row >= rows) Fail("'" + Cut(t[i]) + "' needs a row of the pattern");
         (t[i] == "from" ? lay.From : lay.To.emplace()) = *row;
         ++i;
       } else if (t[i] == "volume" && i + 1 < t.size()) {
@@ -305,8 +304,7 @@ class Parser {
       } else if ((t[i][0] == '+' || t[i][0] == '-') && ParseNumber(t[i].substr(1))) {
         lay.Transpose = *ParseNumber(t[i].substr(1)) * (t[i][0] == '-' ? -1 : 1);
       } else {
-        Fail("'" + std::string(t[i]) +
-             "' is no transposition (+N, -N), 'from R', 'to R' or 'volume N'");
+        Fail("'" + Cut(t[i]) + "' is no transposition (+N, -N), 'from R', 'to R' or 'volume N'");
       }
     }
     if (lay.To && *lay.To < lay.From) Fail("'to' lies before 'from'");
@@ -317,7 +315,7 @@ class Parser {
   void SectionLine(const Tokens& t) {
     OrderEntry entry;
     std::optional<int> pattern = FindByName(score_.Patterns, t[0]);
-    if (!pattern) Fail("unknown pattern '" + std::string(t[0]) + "'");
+    if (!pattern) Fail("unknown pattern '" + Cut(t[0]) + "'");
     entry.Pattern = *pattern;
     entry.At = place_;
     int rows = score_.Patterns[*pattern].Rows;

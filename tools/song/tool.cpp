@@ -1,18 +1,20 @@
 #include "song/tool.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
+#include "hosts/common/command_line.h"
+#include "hosts/common/exit_codes.h"
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "song/arrange.h"
 
 namespace song {
 namespace {
 
-constexpr int kUsageError = 64;
-constexpr int kFailure = 1;
+// A score is text of a few pages; a file far larger is not one.
+constexpr size_t kMostScoreBytes = 4 << 20;
 
 constexpr const char* kHelp =
     "Usage: quarrytone-song [options] -o OUTPUT SCORE...\n"
@@ -91,11 +93,10 @@ BuiltSong BuildSong(const std::vector<ScoreText>& texts) {
 std::vector<ScoreText> ReadScoreFiles(const std::vector<std::string>& paths) {
   std::vector<ScoreText> texts;
   for (const std::string& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw std::runtime_error("cannot read the score file " + path);
-    texts.push_back({path, text.str()});
+    std::vector<uint8_t> bytes;
+    if (std::string error = ReadRegularFile(path, kMostScoreBytes, bytes); !error.empty())
+      throw std::runtime_error("the score file " + path + " " + error);
+    texts.push_back({path, std::string(bytes.begin(), bytes.end())});
   }
   return texts;
 }
@@ -109,63 +110,62 @@ struct Options {
   bool Orders = false;
 };
 
+const Option<Options> kOptions[] = {
+    {{"--output", "-o", "FILE"},
+     [](std::string_view v, Options& o) {
+       if (v.empty()) return std::string("the name is empty");
+       o.Output = std::string(v);
+       return std::string();
+     }},
+    {{"--quiet", "-q", ""},
+     [](std::string_view, Options& o) {
+       o.Quiet = true;
+       return std::string();
+     }},
+    {{"--orders", "", ""},
+     [](std::string_view, Options& o) {
+       o.Orders = true;
+       return std::string();
+     }},
+};
+
 int UsageError(std::ostream& err, const std::string& message) {
-  err << "quarrytone-song: " << message << " (try --help)\n";
-  return kUsageError;
+  err << "quarrytone-song: " << message << "\n";
+  return exit_codes::kUsage;
 }
 
 // Fills `options`; returns an exit status when the run ends here (help,
 // version, bad usage).
-std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& options,
-                                std::ostream& out, std::ostream& err) {
-  bool more_options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool option = more_options && arg.size() > 1 && arg[0] == '-';
-    if (!option) {
-      options.Scores.push_back(arg);
-    } else if (arg == "--") {
-      more_options = false;
-    } else if (arg == "--help") {
-      return out << kHelp, 0;
-    } else if (arg == "--version") {
-      return out << "quarrytone-song " << QUARRYTONE_VERSION << "\n", 0;
-    } else if (arg == "-q" || arg == "--quiet") {
-      options.Quiet = true;
-    } else if (arg == "--orders") {
-      options.Orders = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (++i == args.size()) return UsageError(err, arg + " needs a file");
-      options.Output = args[i];
-    } else {
-      return UsageError(err, "unknown option " + arg);
-    }
-  }
+std::optional<int> ParseToolOptions(const std::vector<std::string>& args, Options& options,
+                                    std::ostream& out, std::ostream& err) {
+  const std::vector<const char*> pointers = ArgumentPointers(args);
+  ParsedCommandLine line = ParseOptions<Options>(pointers, kOptions, {}, options);
+  if (std::optional<int> status = AnswerCommandLine(line, "quarrytone-song", kHelp, out, err))
+    return status;
+  options.Scores = std::move(line.Operands);
   if (options.Output.empty() || options.Scores.empty())
-    return UsageError(err, "needs -o OUTPUT and at least one score file");
+    return UsageError(err, "needs -o OUTPUT and at least one score file (see --help)");
   return std::nullopt;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) throw std::runtime_error("cannot write " + path);
+void WriteModule(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (std::string error = WriteWholeFile(path, bytes.data(), bytes.size()); !error.empty())
+    throw std::runtime_error(error);
 }
 
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
-  if (std::optional<int> status = ParseOptions(args, options, out, err)) return *status;
+  if (std::optional<int> status = ParseToolOptions(args, options, out, err)) return *status;
   try {
     BuiltSong song = BuildSong(ReadScoreFiles(options.Scores));
-    WriteFile(options.Output, song.Bytes);
+    WriteModule(options.Output, song.Bytes);
     if (!options.Quiet) Summarise(options.Output, song, out);
     if (options.Orders) ListOrders(song, out);
   } catch (const std::exception& error) {
     err << "quarrytone-song: " << error.what() << "\n";
-    return kFailure;
+    return exit_codes::kFailure;
   }
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "hosts/common/command_line.h"
 
 #include <optional>
+#include <sstream>
+
+#include "hosts/common/exit_codes.h"
 
 namespace {
 
@@ -103,4 +106,31 @@ std::string PathValue(std::string_view value, std::optional<std::filesystem::pat
   std::string error = PathValue(value, path);
   if (error.empty()) slot = std::move(path);
   return error;
+}
+
+std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
+                                     std::string_view help, std::ostream& out, std::ostream& err) {
+  switch (line.Action) {
+    case CommandLineAction::kHelp:
+      out << help;
+      return 0;
+    case CommandLineAction::kVersion:
+      out << name << " " << QUARRYTONE_VERSION << "\n";
+      return 0;
+    case CommandLineAction::kBadUsage:
+      err << name << ": " << line.Message << "\n";
+      return exit_codes::kUsage;
+    case CommandLineAction::kRun:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
+                                     std::string_view help, std::FILE* out, std::FILE* err) {
+  std::ostringstream out_text, err_text;
+  const std::optional<int> status = AnswerCommandLine(line, name, help, out_text, err_text);
+  std::fputs(out_text.str().c_str(), out);
+  std::fputs(err_text.str().c_str(), err);
+  return status;
 }

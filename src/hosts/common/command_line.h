@@ -5,9 +5,11 @@
 // program prints it after its name and exits with exit_codes::kUsage.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,15 @@ struct ParsedCommandLine {
   CommandLineAction Action = CommandLineAction::kRun;
   std::string Message;                // for kBadUsage
   std::vector<std::string> Operands;  // the arguments that are not options
+};
+
+// A program's parsed line with its settings.
+template <typename Settings>
+struct CommandLineOf {
+  CommandLineAction Action = CommandLineAction::kRun;
+  Settings Options;
+  std::string Message;  // for kBadUsage: one line, without the program name
+  ParsedCommandLine Parsed() const { return {Action, Message, {}}; }
 };
 
 struct OptionName {
@@ -59,6 +70,15 @@ ParsedCommandLine ParseOptions(std::span<const char* const> args,
     return options[i].Apply(value, settings);
   });
 }
+
+// What a program does with its parsed line before it runs: --help prints
+// `help` on `out`, --version "NAME VERSION", bad usage one line "NAME:
+// MESSAGE" on `err`; each returns its exit status (0, 0, 64). Nothing when
+// the program is to run.
+std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
+                                     std::string_view help, std::ostream& out, std::ostream& err);
+std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
+                                     std::string_view help, std::FILE* out, std::FILE* err);
 
 // The same for arguments held as strings.
 std::vector<const char*> ArgumentPointers(const std::vector<std::string>& args);

@@ -39,3 +39,9 @@ bool HookFanOut::WantsTrace() const {
     if (h->WantsTrace()) return true;
   return false;
 }
+
+bool HookFanOut::WantsPixelsOfIndexedFrames() const {
+  for (const HostHooks* h : hooks_)
+    if (h->WantsFrames() && h->WantsPixelsOfIndexedFrames()) return true;
+  return false;
+}

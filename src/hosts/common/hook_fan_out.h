@@ -19,6 +19,7 @@ class HookFanOut : public HostHooks {
   Time Idle(Time now, Time next_event) override;
   bool WantsFrames() const override;
   bool WantsTrace() const override;
+  bool WantsPixelsOfIndexedFrames() const override;
 
  private:
   std::vector<HostHooks*> hooks_;

@@ -89,13 +89,14 @@ NumberFault ParseSeconds(std::string_view text, Time& value) {
   digits.erase(0, first);
   if (digits.size() + static_cast<size_t>(scale) > 19) return NumberFault::kTooLarge;
   uint64_t result = 0;
-  if (ParseDigits(digits, 10, static_cast<uint64_t>(kLongestRun), result) != NumberFault::kNone)
+  if (ParseDigits(digits, 10, static_cast<uint64_t>(kLongestMachineRun), result) !=
+      NumberFault::kNone)
     return NumberFault::kTooLarge;
   for (int i = 0; i < scale; ++i) {
-    if (result > static_cast<uint64_t>(kLongestRun) / 10) return NumberFault::kTooLarge;
+    if (result > static_cast<uint64_t>(kLongestMachineRun) / 10) return NumberFault::kTooLarge;
     result *= 10;
   }
-  if (result > static_cast<uint64_t>(kLongestRun)) return NumberFault::kTooLarge;
+  if (result > static_cast<uint64_t>(kLongestMachineRun)) return NumberFault::kTooLarge;
   value = static_cast<Time>(result);
   return NumberFault::kNone;
 }

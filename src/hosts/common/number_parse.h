@@ -27,4 +27,4 @@ NumberFault ParseHex(std::string_view text, uint64_t max, uint64_t& value);
 NumberFault ParseSeconds(std::string_view text, Time& value);
 
 // The longest run ParseSeconds accepts.
-constexpr Time kLongestRun = 100LL * 24 * 3600 * kSecond;
+constexpr Time kLongestMachineRun = 100LL * 24 * 3600 * kSecond;

@@ -79,8 +79,6 @@ void OutputFile::FailWithErrno(const char* what) { Fail(what, std::strerror(errn
 
 void OutputFile::Close() {
   if (fd_ < 0) return;
-  // A device cannot be synced (EINVAL) and needs it no more than a pipe does.
-  if (error_.empty() && !in_place_ && ::fsync(fd_) != 0) FailWithErrno("cannot write");
   if (::close(fd_) != 0 && error_.empty() && errno != EINTR) FailWithErrno("cannot write");
   fd_ = -1;
 }

@@ -24,7 +24,7 @@ class OutputFile {
   void Write(const void* bytes, size_t count);
   // Records a failure of something writing through Descriptor().
   void Fail(const std::string& what, const std::string& reason);
-  // Flushes, closes and renames into place; returns the first failure since
+  // Closes and renames into place; returns the first failure since
   // Create, or empty. After a failure the side file is removed.
   std::string Commit();
   // Removes the side file and leaves the final name untouched.

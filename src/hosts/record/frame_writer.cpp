@@ -11,7 +11,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "hosts/record/png_file.h"
+#include "hosts/common/png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +112,7 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   if (!indexed && have_last_ && same_size && have_pixels_ && SameAsLastKept(frame)) return;
   Keep(frame, indexed);
   std::unique_lock lock(mutex_);
-  queue_changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
+  room_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
   Job job{queued_++, frame.Number, frame.Width, frame.Height, {}, {}, {}};
   const size_t count = size_t{frame.Width} * frame.Height;
   if (indexed) {
@@ -132,7 +132,7 @@ void FrameWriter::Frame(const VgaFrame& frame) {
     job.Pixels.assign(frame.Pixels, frame.Pixels + count);
   }
   queue_.push_back(std::move(job));
-  queue_changed_.notify_all();
+  jobs_.notify_one();
 }
 
 std::string FrameWriter::Finish(bool keep) {
@@ -141,7 +141,7 @@ std::string FrameWriter::Finish(bool keep) {
       std::lock_guard lock(mutex_);
       closing_ = true;
     }
-    queue_changed_.notify_all();
+    jobs_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
   }
@@ -208,11 +208,11 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    queue_changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    jobs_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    queue_changed_.notify_all();
+    room_.notify_one();  // only the run waits for room
     const bool failed_before = !error_.empty();
     lock.unlock();
     const std::vector<uint8_t> png = failed_before ? std::vector<uint8_t>() : Encode(job);

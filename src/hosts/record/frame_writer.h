@@ -23,6 +23,7 @@
 class FrameWriter : public HostHooks {
  public:
   bool WantsTrace() const override { return false; }
+  bool WantsPixelsOfIndexedFrames() const override { return false; }
   FrameWriter() = default;
   ~FrameWriter() override;
   FrameWriter(const FrameWriter&) = delete;
@@ -66,7 +67,7 @@ class FrameWriter : public HostHooks {
   std::string MoveIntoPlace();
   void Unlock();
 
-  static constexpr size_t kQueueLimit = 16;  // frames waiting; the run waits beyond
+  static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr unsigned kMostWorkers = 4;
 
   std::filesystem::path folder_;
@@ -81,7 +82,8 @@ class FrameWriter : public HostHooks {
   std::vector<uint32_t> last_pixels_;
 
   std::mutex mutex_;
-  std::condition_variable queue_changed_;
+  std::condition_variable jobs_;  // a job queued, or closing
+  std::condition_variable room_;  // room in the queue
   std::condition_variable turn_changed_;
   std::deque<Job> queue_;
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence

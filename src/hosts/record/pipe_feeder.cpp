@@ -1,5 +1,7 @@
 #include "hosts/record/pipe_feeder.h"
 
+#include <atomic>
+
 #include "hosts/record/child_process.h"
 
 namespace {
@@ -20,6 +22,10 @@ std::vector<uint8_t> PipeFeeder::TakeBuffer() {
 }
 
 void PipeFeeder::Send(std::vector<uint8_t> bytes) {
+  Send(std::make_shared<std::vector<uint8_t>>(std::move(bytes)));
+}
+
+void PipeFeeder::Send(Shared bytes) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return most_queued_ == 0 || queue_.size() < most_queued_; });
   if (failed_) return;
@@ -44,16 +50,20 @@ void PipeFeeder::Feed() {
   for (;;) {
     changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
-    std::vector<uint8_t> bytes = std::move(queue_.front());
+    Shared bytes = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    const bool sent = WriteAll(fd_, bytes.data(), bytes.size());
+    const bool sent = WriteAll(fd_, bytes->data(), bytes->size());
     lock.lock();
     if (!sent) {
       failed_ = true;  // the reader has gone: drop the rest
       queue_.clear();
     }
-    if (spare_.size() < kMostSpare) spare_.push_back(std::move(bytes));
+    // Nobody else holds the bytes any more: the buffer may be filled again.
+    if (bytes.use_count() == 1 && spare_.size() < kMostSpare) {
+      std::atomic_thread_fence(std::memory_order_acquire);  // after the sender's release
+      spare_.push_back(std::move(*bytes));
+    }
     changed_.notify_all();
   }
 }

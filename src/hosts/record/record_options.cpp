@@ -189,5 +189,3 @@ std::string RecordHelpText() {
          "not be created; 74 an output failed while being written; 130 stopped by SIGINT,\n"
          "143 by SIGTERM.\n";
 }
-
-std::string RecordVersionText() { return "quarrytone-record " QUARRYTONE_VERSION "\n"; }

@@ -33,11 +33,7 @@ struct RecordOptions {
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).
 constexpr uint16_t kKeyAtCode = 0x3920;
 
-struct CommandLine {
-  CommandLineAction Action = CommandLineAction::kRun;
-  RecordOptions Options;
-  std::string Message;  // for kBadUsage: one line, without the program name
-};
+using CommandLine = CommandLineOf<RecordOptions>;
 
 // Parses the arguments after the program name. Machine settings are checked
 // with ValidateConfig, so a card base out of range is bad usage too, and so
@@ -45,4 +41,3 @@ struct CommandLine {
 CommandLine ParseRecordOptions(std::span<const char* const> args);
 
 std::string RecordHelpText();
-std::string RecordVersionText();

@@ -134,19 +134,9 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
 int RecorderMain(std::span<const char* const> args, const Program& program, std::FILE* out,
                  std::FILE* err) {
   CommandLine line = ParseRecordOptions(args);
-  switch (line.Action) {
-    case CommandLineAction::kHelp:
-      std::fputs(RecordHelpText().c_str(), out);
-      return 0;
-    case CommandLineAction::kVersion:
-      std::fputs(RecordVersionText().c_str(), out);
-      return 0;
-    case CommandLineAction::kBadUsage:
-      Report(err, line.Message);
-      return exit_codes::kUsage;
-    case CommandLineAction::kRun:
-      break;
-  }
+  if (std::optional<int> status =
+          AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(), out, err))
+    return *status;
   if (line.Options.Frames) {
     if (std::string problem =
             FrameWriter::CheckFolder(*line.Options.Frames, line.Options.Overwrite);

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -114,9 +115,18 @@ std::string VideoWriter::Finish(bool keep) {
 void VideoWriter::Draw(const VgaFrame& frame) {
   have_picture_ = true;
   if (frame.Width == 0 || frame.Height == 0) return;
+  if (canvas_.use_count() > 1) {  // the picture before still waits in the pipe
+    std::vector<uint8_t> fresh = video_->TakeBuffer();
+    fresh.resize(kCanvasBytes);
+    canvas_ = std::make_shared<std::vector<uint8_t>>(std::move(fresh));
+  } else {
+    // The feeder's last write of it comes before its release of the bytes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  auto* pixels = reinterpret_cast<uint32_t*>(canvas_->data());
   for (uint32_t y = 0; y < kHeight; ++y) {
     const uint32_t* source = frame.Pixels + size_t{y * frame.Height / kHeight} * frame.Width;
-    uint32_t* row = canvas_.data() + size_t{y} * kWidth;
+    uint32_t* row = pixels + size_t{y} * kWidth;
     for (uint32_t x = 0; x < kWidth; ++x) row[x] = source[x * frame.Width / kWidth];
   }
 }
@@ -138,12 +148,8 @@ void VideoWriter::HoldLastPicture() {
 }
 
 void VideoWriter::SendCanvas(uint64_t times) {
-  const size_t size = canvas_.size() * sizeof(uint32_t);
   for (; times > 0; --times) {
     ++frames_sent_;
-    std::vector<uint8_t> bytes = video_->TakeBuffer();
-    bytes.resize(size);
-    std::memcpy(bytes.data(), canvas_.data(), size);
-    video_->Send(std::move(bytes));
+    video_->Send(canvas_);
   }
 }

@@ -55,7 +55,10 @@ class VideoWriter : public HostHooks {
   ChildProcess encoder_;
   std::unique_ptr<PipeFeeder> video_;
   std::unique_ptr<PipeFeeder> sound_;
-  std::vector<uint32_t> canvas_ = std::vector<uint32_t>(size_t{kWidth} * kHeight);
+  // The picture as the pipe takes it, sent again for every frame that shows
+  // it; a new picture is drawn into another buffer while it is still queued.
+  static constexpr size_t kCanvasBytes = size_t{kWidth} * kHeight * sizeof(uint32_t);
+  PipeFeeder::Shared canvas_ = std::make_shared<std::vector<uint8_t>>(kCanvasBytes);
   uint64_t frames_sent_ = 0;  // video frames so far: the next one's number
   bool have_picture_ = false;
   RateConverter converter_{kAudioRate};

@@ -190,18 +190,8 @@ int WindowMain(const Program& program, const WindowOptions& options,
 int WindowProgram(std::span<const char* const> args, const Program& program,
                   const WindowHostSettings& settings) {
   const WindowCommandLine line = ParseWindowOptions(args);
-  switch (line.Action) {
-    case CommandLineAction::kHelp:
-      std::fputs(WindowHelpText().c_str(), settings.Out);
-      return 0;
-    case CommandLineAction::kVersion:
-      std::fputs(WindowVersionText().c_str(), settings.Out);
-      return 0;
-    case CommandLineAction::kBadUsage:
-      Say(settings.Err, line.Message);
-      return exit_codes::kUsage;
-    case CommandLineAction::kRun:
-      break;
-  }
+  if (std::optional<int> status = AnswerCommandLine(line.Parsed(), kProgramName, WindowHelpText(),
+                                                    settings.Out, settings.Err))
+    return *status;
   return WindowMain(program, line.Options, settings);
 }

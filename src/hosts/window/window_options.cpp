@@ -47,5 +47,3 @@ std::string WindowHelpText() {
          "Exit status: the show's own exit code (0 also when the window is closed); 64\n"
          "bad usage; 130 stopped by SIGINT, 143 by SIGTERM.\n";
 }
-
-std::string WindowVersionText() { return "quarrytone " QUARRYTONE_VERSION "\n"; }

@@ -12,12 +12,7 @@ struct WindowOptions {
   bool FullScreen = false;  // --full-screen
 };
 
-struct WindowCommandLine {
-  CommandLineAction Action = CommandLineAction::kRun;
-  WindowOptions Options;
-  std::string Message;  // for kBadUsage: one line, without the program name
-};
+using WindowCommandLine = CommandLineOf<WindowOptions>;
 
 WindowCommandLine ParseWindowOptions(std::span<const char* const> args);
 std::string WindowHelpText();
-std::string WindowVersionText();

@@ -56,7 +56,11 @@ WindowAndRenderer CreateWindowAndRenderer(const char* title, int width, int heig
   // A new window too: one that has held an OpenGL context keeps its ways.
   SDL_DestroyRenderer(made.Renderer);
   SDL_DestroyWindow(made.Window);
+  // The software renderer draws into the window's framebuffer, which SDL by
+  // default hands to OpenGL to show: the very processor-drawn OpenGL this
+  // avoids, at three times the cost of the plain framebuffer.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   made = Create(title, width, height, error);
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   return made;

@@ -3,12 +3,12 @@
 #include "machine/gf1/gf1_device.h"
 
 Gf1::Gf1(uint16_t base, uint32_t memory_kib, HostHooks* hooks)
-    : state_(std::make_unique<State>(base, memory_kib, hooks)) {}
+    : base_(base), state_(std::make_unique<State>(base, memory_kib, hooks)) {}
 
 Gf1::~Gf1() = default;
 
 bool Gf1::Claims(uint16_t port) const {
-  const auto offset = static_cast<uint16_t>(port - state_->base);
+  const auto offset = static_cast<uint16_t>(port - base_);
   return offset <= 0x00F || (offset >= 0x100 && offset <= 0x10F);
 }
 

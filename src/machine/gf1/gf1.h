@@ -9,7 +9,7 @@
 #include "machine/io_device.h"
 #include "machine/time.h"
 
-class Gf1 : public IoDevice {
+class Gf1 final : public IoDevice {
  public:
   // base: 210h..280h; memory_kib: 256, 512, 768 or 1024. hooks may be null.
   Gf1(uint16_t base, uint32_t memory_kib, HostHooks* hooks);
@@ -40,5 +40,6 @@ class Gf1 : public IoDevice {
 
  private:
   struct State;
+  uint16_t base_;  // also here, so an access finds its register while the state loads
   std::unique_ptr<State> state_;
 };

@@ -111,15 +111,17 @@ void Gf1::State::WriteReset(uint8_t value) {
 // selected, and card memory only changes by writes.
 uint8_t Gf1::In(uint16_t port, Time /*now*/) {
   State& s = *state_;
-  switch (static_cast<uint16_t>(port - s.base)) {
+  const auto offset = static_cast<uint16_t>(port - base_);
+  // The register reads of a polling loop come first.
+  if (offset == kDataHighPort) [[likely]]
+    return static_cast<uint8_t>(s.read_latch >> 8);
+  switch (offset) {
     case kVoiceSelectPort:
       return s.voice_select;
     case kRegisterSelectPort:
       return s.register_select;
     case kDataLowPort:
       return static_cast<uint8_t>(s.read_latch);
-    case kDataHighPort:
-      return static_cast<uint8_t>(s.read_latch >> 8);
     case kMemoryPort:
       return s.memory.Read(s.memory_address);
     default:
@@ -130,13 +132,16 @@ uint8_t Gf1::In(uint16_t port, Time /*now*/) {
 // Each write first brings up to now the voices whose output it may change.
 void Gf1::Out(uint16_t port, uint8_t value, Time now) {
   State& s = *state_;
-  switch (static_cast<uint16_t>(port - s.base)) {
+  const auto offset = static_cast<uint16_t>(port - base_);
+  // Every register access starts with these two.
+  if (offset == kVoiceSelectPort) [[likely]] {
+    s.voice_select = value & kVoiceSelectMask;
+    return;
+  }
+  switch (offset) {
     case kMixControlPort:
       s.RenderUpTo(now);
       s.mix_control = value;
-      break;
-    case kVoiceSelectPort:
-      s.voice_select = value & kVoiceSelectMask;
       break;
     case kRegisterSelectPort:
       s.SelectRegister(value, now);

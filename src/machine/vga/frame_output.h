@@ -16,7 +16,8 @@ class FrameOutput {
 
   // A host that does not look at frames gets none: nothing is drawn for it.
   explicit FrameOutput(HostHooks* hooks)
-      : hooks_(hooks != nullptr && hooks->WantsFrames() ? hooks : nullptr) {}
+      : hooks_(hooks != nullptr && hooks->WantsFrames() ? hooks : nullptr),
+        draw_indexed_(hooks_ != nullptr && hooks_->WantsPixelsOfIndexedFrames()) {}
 
   bool HasHost() const { return hooks_ != nullptr; }
   // Something that may show on the screen was changed.
@@ -28,7 +29,16 @@ class FrameOutput {
                 const uint8_t* indices = nullptr, const uint32_t* colours = nullptr);
 
  private:
+  // An indexed frame for a host that does not draw it: compared by the
+  // colours its indices stand for, and handed over without pixels.
+  bool ChangedIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
+                      const uint32_t* colours) const;
+  void KeepIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
+                   const uint32_t* colours);
+
   HostHooks* hooks_;
+  bool draw_indexed_;          // a host reads the pixels of indexed frames
+  bool pixels_shown_ = false;  // shown_ holds the picture last handed over
   bool dirty_ = true;
   bool shown_any_ = false;
   uint16_t width_ = 0;

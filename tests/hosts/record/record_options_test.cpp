@@ -71,7 +71,6 @@ TEST(RecordOptions, HelpAndVersion) {
   for (const char* fact : {"(default: 240)", "(default: 1024)", "(default: 600000)", "124", "64"}) {
     EXPECT_NE(help.find(fact), std::string::npos) << fact;
   }
-  EXPECT_EQ(RecordVersionText(), "quarrytone-record " QUARRYTONE_VERSION "\n");
 }
 
 struct BadLine {

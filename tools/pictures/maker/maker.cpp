@@ -5,8 +5,11 @@
 #include <optional>
 #include <system_error>
 
+#include "hosts/common/command_line.h"
+#include "hosts/common/exit_codes.h"
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
-#include "pictures/file_bytes.h"
 #include "pictures/layout.h"
 #include "pictures/maker/picture_source.h"
 #include "pictures/maker/scene.h"
@@ -15,6 +18,8 @@
 namespace pictures {
 namespace {
 
+// The picture source is a few pages of text.
+constexpr size_t kMostSourceBytes = 1 << 20;
 constexpr const char* kName = "quarrytone-make-pictures";
 constexpr const char* kHelp =
     "Usage: quarrytone-make-pictures --font FONT [--sizes] SOURCE DIR\n"
@@ -38,32 +43,35 @@ struct Request {
 };
 
 int Usage(std::ostream& err, const std::string& message) {
-  err << kName << ": " << message << " (try --help)\n";
-  return kExitUsage;
+  err << kName << ": " << message << "\n";
+  return exit_codes::kUsage;
 }
+
+const Option<Request> kOptions[] = {
+    {{"--font", "", "FILE"},
+     [](std::string_view v, Request& r) {
+       if (v.empty()) return std::string("the name is empty");
+       r.Font = std::string(v);
+       return std::string();
+     }},
+    {{"--sizes", "", ""},
+     [](std::string_view, Request& r) {
+       r.Sizes = true;
+       return std::string();
+     }},
+};
 
 // Returns -1 when the request is complete, else the exit status to end with.
 int Parse(const std::vector<std::string>& args, Request* request, std::ostream& out,
           std::ostream& err) {
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help") return out << kHelp, kExitSuccess;
-    if (args[i] == "--version") return out << kName << " " << QUARRYTONE_VERSION << "\n", 0;
-    if (args[i] == "--sizes") {
-      request->Sizes = true;
-    } else if (args[i] == "--font") {
-      if (i + 1 == args.size()) return Usage(err, "--font needs a file");
-      request->Font = args[++i];
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage(err, "unknown option '" + args[i] + "'");
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
-  if (request->Font.empty()) return Usage(err, "--font is required");
-  if (positional.size() != 2) return Usage(err, "give the SOURCE file and the output DIR");
-  request->Source = positional[0];
-  request->Directory = positional[1];
+  const std::vector<const char*> pointers = ArgumentPointers(args);
+  const ParsedCommandLine line = ParseOptions<Request>(pointers, kOptions, {}, *request);
+  if (std::optional<int> status = AnswerCommandLine(line, kName, kHelp, out, err)) return *status;
+  if (request->Font.empty()) return Usage(err, "--font is required (see --help)");
+  if (line.Operands.size() != 2)
+    return Usage(err, "give the SOURCE file and the output DIR (see --help)");
+  request->Source = line.Operands[0];
+  request->Directory = line.Operands[1];
   return -1;
 }
 
@@ -90,15 +98,16 @@ bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::stri
   std::string error;
   for (int p = 1; p <= kPictureCount; ++p) {
     const std::filesystem::path path = std::filesystem::path(directory) / PictureFileName(p);
-    if (!WriteIndexedPng(path, ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite),
-                         &error)) {
-      err << kName << ": " << path.string() << ": " << error << "\n";
+    error = WritePalettePng(path, ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite));
+    if (!error.empty()) {
+      err << kName << ": " << error << "\n";
       return false;
     }
   }
   const std::filesystem::path full = std::filesystem::path(directory) / kFullImageFileName;
-  if (!WriteIndexedPng(full, RenderDuskQuarry(), &error)) {
-    err << kName << ": " << full.string() << ": " << error << "\n";
+  error = WritePalettePng(full, RenderDuskQuarry());
+  if (!error.empty()) {
+    err << kName << ": " << error << "\n";
     return false;
   }
   return true;
@@ -109,9 +118,11 @@ bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::stri
 int RunPictureMaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Request request;
   if (const int status = Parse(args, &request, out, err); status >= 0) return status;
-  std::string error;
-  const std::optional<std::vector<uint8_t>> text = ReadFileBytes(request.Source, &error);
-  if (!text) return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
+  std::vector<uint8_t> bytes;
+  std::string error = ReadRegularFile(request.Source, kMostSourceBytes, bytes);
+  if (!error.empty())
+    return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
+  const std::optional<std::vector<uint8_t>> text = std::move(bytes);
   const std::optional<std::vector<PictureSource>> sources = ParsePictureSource(
       std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), request.Source,
       &error);

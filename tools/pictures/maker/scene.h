@@ -2,7 +2,7 @@
 // in code with palette ramps so that a dissolve reveals it smoothly.
 #pragma once
 
-#include "pictures/png_io.h"
+#include "hosts/common/png_file.h"
 
 namespace pictures {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pictures/png_io.h"
+#include "hosts/common/png_file.h"
 
 namespace pictures::scene {
 

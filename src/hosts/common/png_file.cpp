@@ -1,0 +1,323 @@
+#include "hosts/common/png_file.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hosts/common/input_file.h"
+#include "hosts/common/output_file.h"
+
+namespace {
+
+constexpr int kCompressionLevel = 1;
+constexpr size_t kFirstReserve = 32 * 1024;  // most of the show's frames fit
+
+// The pixels as palette indices, when there are few enough colours.
+class Palette {
+ public:
+  // Returns false as soon as a 257th colour turns up.
+  bool Index(const uint32_t* pixels, size_t count, std::vector<uint8_t>& indices) {
+    indices.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      int index = Find(pixels[i]);
+      if (index < 0) return false;
+      indices[i] = static_cast<uint8_t>(index);
+    }
+    return true;
+  }
+  const std::vector<png_color>& Colours() const { return colours_; }
+
+ private:
+  static constexpr size_t kSlots = 1024;       // a quarter full at most
+  static constexpr uint32_t kUsed = 1u << 24;  // marks a slot; pixels use 24 bits
+
+  int Find(uint32_t pixel) {
+    const uint32_t key = (pixel & 0xFFFFFF) | kUsed;
+    size_t slot = (key * 2654435761u) >> 22;
+    while (keys_[slot] != 0) {
+      if (keys_[slot] == key) return values_[slot];
+      slot = (slot + 1) % kSlots;
+    }
+    if (colours_.size() == 256) return -1;
+    keys_[slot] = key;
+    values_[slot] = static_cast<uint8_t>(colours_.size());
+    colours_.push_back(png_color{static_cast<png_byte>(pixel >> 16),
+                                 static_cast<png_byte>(pixel >> 8), static_cast<png_byte>(pixel)});
+    return values_[slot];
+  }
+
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<uint8_t, kSlots> values_{};
+  std::vector<png_color> colours_;
+};
+
+struct PngRows {
+  uint32_t Width, Height;
+  int ColourType;
+  const png_color* Palette;
+  int PaletteSize;
+  std::vector<png_bytep> Rows;
+  int BitDepth = 8;
+  bool Small = false;  // for people: full compression, libpng's own filters
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + size);
+}
+
+void NoFlush(png_structp) {}
+
+// libpng reports errors by longjmp: nothing in here has a destructor.
+bool Encode(std::vector<uint8_t>& bytes, const PngRows& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
+  if (image.Small) {
+    png_set_compression_level(png, 9);
+  } else {
+    png_set_compression_level(png, kCompressionLevel);
+    // The show's frames are long runs of few colours: run-length matching
+    // alone packs them nearly as well as full deflate, several times faster.
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
+  png_set_IHDR(png, info, image.Width, image.Height, image.BitDepth, image.ColourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (image.ColourType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, image.Palette, image.PaletteSize);
+  }
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(image.Rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::vector<uint8_t> Encoded(const PngRows& image) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(kFirstReserve);
+  if (!Encode(bytes, image)) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+std::string WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png) {
+  if (png.empty()) return "cannot write " + path.string() + ": the picture could not be encoded";
+  return WriteWholeFile(path, png.data(), png.size());
+}
+
+std::vector<uint8_t> EncodeIndexedPng(uint16_t width, uint16_t height, const uint8_t* indices,
+                                      const uint32_t* colours) {
+  std::array<png_color, 256> palette;
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] =
+        png_color{static_cast<png_byte>(colours[i] >> 16), static_cast<png_byte>(colours[i] >> 8),
+                  static_cast<png_byte>(colours[i])};
+  PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, palette.data(), 256, {}};
+  for (uint16_t y = 0; y < height; ++y)
+    image.Rows.push_back(const_cast<png_bytep>(indices + size_t{y} * width));
+  return Encoded(image);
+}
+
+std::vector<uint8_t> EncodePng(uint16_t width, uint16_t height, const uint32_t* pixels) {
+  const size_t count = size_t{width} * height;
+  Palette palette;
+  std::vector<uint8_t> bytes;
+  PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, nullptr, 0, {}};
+  size_t row_bytes = width;
+  if (palette.Index(pixels, count, bytes)) {
+    image.Palette = palette.Colours().data();
+    image.PaletteSize = static_cast<int>(palette.Colours().size());
+  } else {
+    image.ColourType = PNG_COLOR_TYPE_RGB;
+    row_bytes = size_t{width} * 3;
+    bytes.resize(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+      bytes[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+      bytes[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+      bytes[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+  }
+  for (uint16_t y = 0; y < height; ++y) image.Rows.push_back(bytes.data() + y * row_bytes);
+  return Encoded(image);
+}
+
+std::string WritePng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                     const uint32_t* pixels) {
+  return WritePngFile(path, EncodePng(width, height, pixels));
+}
+
+std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, uint16_t height,
+                            const uint8_t* indices, const uint32_t* colours) {
+  return WritePngFile(path, EncodeIndexedPng(width, height, indices, colours));
+}
+
+namespace {
+
+int BitDepthFor(size_t palette_entries) {
+  if (palette_entries <= 2) return 1;
+  if (palette_entries <= 4) return 2;
+  if (palette_entries <= 16) return 4;
+  return 8;
+}
+
+std::vector<uint8_t> PackedRows(const IndexedImage& image, int depth, size_t& row_bytes) {
+  row_bytes = (static_cast<size_t>(image.Width) * depth + 7) / 8;
+  std::vector<uint8_t> rows(row_bytes * image.Height, 0);
+  for (int y = 0; y < image.Height; ++y) {
+    const uint8_t* indices = image.Indices.data() + static_cast<size_t>(y) * image.Width;
+    uint8_t* row = rows.data() + y * row_bytes;
+    for (int x = 0; x < image.Width; ++x) {
+      const size_t bit = static_cast<size_t>(x) * depth;
+      row[bit / 8] |= static_cast<uint8_t>(indices[x] << (8 - depth - bit % 8));
+    }
+  }
+  return rows;
+}
+
+// The bytes of a PNG file, read from memory by libpng.
+struct MemoryInput {
+  const std::vector<uint8_t>* Bytes;
+  size_t At = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+  auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (count > input->Bytes->size() - input->At) png_error(png, "the file ends early");
+  std::memcpy(out, input->Bytes->data() + input->At, count);
+  input->At += count;
+}
+
+struct ErrorSink {
+  std::string Message;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  static_cast<ErrorSink*>(png_get_error_ptr(png))->Message = message;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+std::string ReadPngFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+  if (std::string error = ReadRegularFile(path, kMostPngFileBytes, bytes); !error.empty())
+    return error;
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return "not a PNG file";
+  return {};
+}
+
+std::string TooLarge(uint32_t width, uint32_t height, const PngLimits& limits) {
+  return "is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +
+         std::to_string(limits.MostWidth) + "x" + std::to_string(limits.MostHeight);
+}
+
+bool WithinLimits(uint32_t width, uint32_t height, const PngLimits& limits) {
+  return width <= static_cast<uint32_t>(limits.MostWidth) &&
+         height <= static_cast<uint32_t>(limits.MostHeight);
+}
+
+// The libpng calls of an indexed read; everything they fill lives outside
+// this frame, so a longjmp back to it leaves nothing half-changed.
+bool DecodeIndexed(png_structp png, png_infop info, MemoryInput* input, const PngLimits* limits,
+                   IndexedImage* image, std::string* error) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, input, ReadFromMemory);
+  png_read_info(png, info);
+  const uint32_t width = png_get_image_width(png, info);
+  const uint32_t height = png_get_image_height(png, info);
+  if (!WithinLimits(width, height, *limits)) {
+    *error = TooLarge(width, height, *limits);
+    return false;
+  }
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+    *error = "not a palette (indexed-colour) PNG";
+    return false;
+  }
+  png_set_packing(png);  // 1, 2 and 4-bit indices become bytes
+  png_read_update_info(png, info);
+  image->Width = static_cast<int>(width);
+  image->Height = static_cast<int>(height);
+  png_colorp entries = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &entries, &count);
+  for (int i = 0; i < count; ++i)
+    image->Palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+  image->Indices.resize(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y)
+    png_read_row(png, image->Indices.data() + static_cast<size_t>(y) * width, nullptr);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::string ReadRgbPng(const std::filesystem::path& path, const PngLimits& limits,
+                       RgbImage& image) {
+  std::vector<uint8_t> bytes;
+  if (std::string error = ReadPngFile(path, bytes); !error.empty()) return error;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return png.message;
+  if (!WithinLimits(png.width, png.height, limits)) {
+    png_image_free(&png);
+    return TooLarge(png.width, png.height, limits);
+  }
+  png.format = PNG_FORMAT_RGB;
+  image.Width = static_cast<int>(png.width);
+  image.Height = static_cast<int>(png.height);
+  image.Pixels.assign(static_cast<size_t>(png.width) * png.height, Rgb{});
+  const png_color black{0, 0, 0};
+  if (!png_image_finish_read(&png, &black, image.Pixels.data(), 0, nullptr)) {
+    std::string error = png.message;
+    png_image_free(&png);
+    return error;
+  }
+  return {};
+}
+
+std::string ReadIndexedPng(const std::filesystem::path& path, const PngLimits& limits,
+                           IndexedImage& image) {
+  std::vector<uint8_t> bytes;
+  if (std::string error = ReadPngFile(path, bytes); !error.empty()) return error;
+  ErrorSink sink;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  MemoryInput input{&bytes};
+  std::string error;
+  const bool read = info != nullptr && DecodeIndexed(png, info, &input, &limits, &image, &error);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (read) return {};
+  if (!error.empty()) return error;
+  return sink.Message.empty() ? "out of memory" : sink.Message;
+}
+
+std::string WritePalettePng(const std::filesystem::path& path, const IndexedImage& image) {
+  const int depth = BitDepthFor(image.Palette.size());
+  size_t row_bytes = 0;
+  std::vector<uint8_t> rows = PackedRows(image, depth, row_bytes);
+  std::vector<png_color> entries;
+  for (const Rgb& c : image.Palette) entries.push_back({c[0], c[1], c[2]});
+  PngRows png{static_cast<uint32_t>(image.Width),
+              static_cast<uint32_t>(image.Height),
+              PNG_COLOR_TYPE_PALETTE,
+              entries.data(),
+              static_cast<int>(entries.size()),
+              {},
+              depth,
+              true};
+  for (int y = 0; y < image.Height; ++y) png.Rows.push_back(rows.data() + y * row_bytes);
+  return WritePngFile(path, Encoded(png));
+}
