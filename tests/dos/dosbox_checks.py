@@ -7,7 +7,8 @@ usage: dosbox_checks.py CHECK --exe QUARRYTN.EXE --record quarrytone-record
 CHECK is one of:
   failures  every load failure: the same console text and exit code
   normal    the short song to its closing position: boot dialogue, credits, 0
-  sound     the card's sound of the short song: pitches, onsets, envelope
+  sound     the card's sound of the short song (DOSBox's own capture, under
+            Xvfb): pitches, onsets, envelope
   closing   the closing picture on DOSBox's screen (a screenshot under Xvfb)
             against the recorder's frame, pixel by pixel in palette indices
             (the flash colour is a random pick, how many are picked depends
@@ -139,22 +140,35 @@ def check_normal(runner, pictures):
 
 
 def check_sound(runner, pictures):
+    if not have_display_tools():
+        return False
     folder = runner.folder(s3m_fixture.short_song(), pictures)
     wav = os.path.join(runner.work, "record.wav")
-    raw = os.path.join(runner.work, "dosbox.raw")
+    capture = os.path.join(runner.work, "dosbox.wav")
     _, want_code = runner.record(folder, ["--wav", wav])
-    _, got_code = runner.dosbox(folder, ["--audio", raw], timeout=60)
-    if want_code != 0 or got_code != 0:
+    with VirtualDisplay() as display:
+        _, got_code = runner.dosbox(folder, ["--display", display.name, "--wave", capture],
+                                    timeout=60)
+    if want_code != 0 or got_code != 0 or not os.path.exists(capture):
         print(f"FAIL the runs: DOSBox exit {got_code}, recorder exit {want_code}")
         return False
-    with wave.open(wav, "rb") as w:
-        recorded = sound_compare.mono(w.readframes(w.getnframes())), w.getframerate()
-    with open(raw, "rb") as f:
-        played = sound_compare.mono(f.read()), sound_compare.DOSBOX_RATE
     if runner.args.keep:
         shutil.copy(wav, runner.args.keep)
-        shutil.copy(raw, runner.args.keep)
-    return sound_compare.report(recorded, played, len(s3m_fixture.MELODY))
+        shutil.copy(capture, runner.args.keep)
+    return sound_compare.report(read_wav(wav), read_wav(capture), len(s3m_fixture.MELODY))
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        return sound_compare.mono(w.readframes(w.getnframes())), w.getframerate()
+
+
+def have_display_tools():
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print(f"FAIL {tool} is not installed (apt-get install xvfb xdotool)")
+            return False
+    return True
 
 
 def last_picture_frame(folder):
@@ -185,10 +199,8 @@ class VirtualDisplay:
 
 
 def check_closing(runner, pictures):
-    for tool in ("Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print(f"FAIL {tool} is not installed (apt-get install xvfb xdotool)")
-            return False
+    if not have_display_tools():
+        return False
     folder = runner.folder(s3m_fixture.short_song(), pictures)
     frames = os.path.join(runner.work, "frames")
     shots = os.path.join(runner.work, "shots")

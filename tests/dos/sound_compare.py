@@ -7,25 +7,20 @@ quiet; the first onsets are lined up, then every other onset must fall within
 pitch within 10 cents, and the loudness in 20 ms steps must follow the
 recorder's with a correlation of 0.9 or more. Pure Python: no numpy here.
 
-DOSBox's mixer makes as many samples per emulated millisecond as its sound
-device takes, and SDL's disk driver takes them at the host's pace (a sleep of
-whole milliseconds per block, which runs a little long). The file's clock
-therefore runs at a steady rate slightly off the emulated PC's: that rate is
-fitted to the onsets (least squares, through the first) and taken out before
-the onsets and the envelope are compared. It is reported, and must stay
-within 1 %.
+DOSBox's sound comes from its own capture (Ctrl+F6): while that records,
+DOSBox keeps its mixer on the emulated PC's clock. (Through SDL's disk driver
+the mixer would follow the driver's pace, which is the host's, and wander by
+a few milliseconds over these seconds on a busy machine.)
 """
 import array
 import math
 
-DOSBOX_RATE = 32000  # scripts/dosbox-run
 QUIET_MS = 30
 THRESHOLD = 0.05  # of the loudest sample
 ONSET_TOLERANCE_MS = 2.0
 PITCH_TOLERANCE_CENTS = 10.0
 ENVELOPE_STEP_MS = 20
 ENVELOPE_MIN_CORRELATION = 0.9
-CLOCK_TOLERANCE = 0.01
 PITCH_FROM_MS, PITCH_TO_MS = 40, 200  # of each note, clear of its ramps
 
 
@@ -63,14 +58,13 @@ def frequency(signal, rate, start, end):
     return (len(crossings) - 1) * rate / (crossings[-1] - crossings[0])
 
 
-def envelope(signal, rate, start, steps, clock=1.0):
-    """RMS in steps of ENVELOPE_STEP_MS, on a clock running `clock` times as
-    fast as the emulated PC's."""
-    step = ENVELOPE_STEP_MS / 1000 * clock
+def envelope(signal, rate, start, steps):
+    """RMS in steps of ENVELOPE_STEP_MS from start (s)."""
+    size = rate * ENVELOPE_STEP_MS // 1000
     out = []
     for k in range(steps):
-        at = int((start + k * step) * rate)
-        chunk = signal[max(at, 0):max(at + int(step * rate), 0)]
+        at = int(start * rate) + k * size
+        chunk = signal[max(at, 0):max(at + size, 0)]
         out.append(math.sqrt(sum(v * v for v in chunk) / len(chunk)) if chunk else 0.0)
     return out
 
@@ -92,11 +86,7 @@ def report(recorded, played, notes):
     if len(rec_on) != notes or len(dos_on) != notes:
         print("FAIL the notes")
         return False
-    # The file's clock against the emulated PC's: DOSBox time per recorder time.
-    rec_t = [r - rec_on[0] for r in rec_on]
-    dos_t = [d - dos_on[0] for d in dos_on]
-    clock = sum(r * d for r, d in zip(rec_t, dos_t)) / sum(r * r for r in rec_t)
-    offsets = [(d / clock - r) * 1000 for r, d in zip(rec_t, dos_t)]
+    offsets = [((d - dos_on[0]) - (r - rec_on[0])) * 1000 for r, d in zip(rec_on, dos_on)]
     cents = []
     for r, d in zip(rec_on, dos_on):
         f_rec = frequency(rec, rec_rate, r + PITCH_FROM_MS / 1000, r + PITCH_TO_MS / 1000)
@@ -105,16 +95,13 @@ def report(recorded, played, notes):
     lead = 0.1
     steps = int((rec_on[-1] - rec_on[0] + 0.5) * 1000) // ENVELOPE_STEP_MS
     r = correlation(envelope(rec, rec_rate, rec_on[0] - lead, steps),
-                    envelope(dos, dos_rate, dos_on[0] - lead * clock, steps, clock))
+                    envelope(dos, dos_rate, dos_on[0] - lead, steps))
     worst_onset = max(abs(o) for o in offsets)
     worst_pitch = max(abs(c) for c in cents)
-    print("onsets after the first, DOSBox minus recorder, on the PC's clock (ms): " +
+    print("onsets after the first, DOSBox minus recorder (ms): " +
           " ".join(f"{o:+.2f}" for o in offsets[1:]))
     print("pitch, DOSBox against recorder (cents): " + " ".join(f"{c:+.2f}" for c in cents))
-    print(f"DOSBox's sound file runs at {clock:.5f} times the emulated PC's clock")
     checks = [
-        (f"the sound file's clock within {CLOCK_TOLERANCE:.0%} of the PC's: {clock - 1:+.3%}",
-         abs(clock - 1) <= CLOCK_TOLERANCE),
         (f"onsets within {ONSET_TOLERANCE_MS:g} ms: worst {worst_onset:.2f} ms",
          worst_onset <= ONSET_TOLERANCE_MS),
         (f"pitch within {PITCH_TOLERANCE_CENTS:g} cents: worst {worst_pitch:.2f} cents",

@@ -220,10 +220,25 @@ ShowChecksums Record(const char* name, const fs::path& folder,
   return sums;
 }
 
-ShowChecksums RecordSmallShow(const char* name, const s3m::Module& song, const char* key_at) {
+// The same with the WAV alone: a run that asks for no frames or trace takes
+// other paths through the machine (nothing drawn, nothing traced).
+Digest RecordWavAlone(const fs::path& folder, std::vector<std::string> extra_args) {
+  WorkingFolder here(folder);
+  std::vector<std::string> args = {"--wav", "alone.wav"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  RecorderRun run = RunRecorder(args, Program{ZeroSystemGlobals, Main});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  Digest wav = FileDigest("alone.wav");
+  fs::remove("alone.wav");
+  return wav;
+}
+
+ShowChecksums RecordSmallShow(const char* name, const s3m::Module& song, const char* key_at,
+                              Digest* wav_alone = nullptr) {
   TempDirectory folder;
   folder.Write("speed-up.s3m", s3m::Build(song));
   folder.Write("quarrytn.dat", PictureFileBytes());
+  if (wav_alone != nullptr) *wav_alone = RecordWavAlone(folder.Path(), {"--key-at", key_at});
   return Record(name, folder.Path(), {"--key-at", key_at});
 }
 
@@ -270,7 +285,10 @@ void Check(const ShowChecksums& actual) {
 TEST(OutputChecksums, DefaultShow) { Check(RecordDefaultShow()); }
 
 TEST(OutputChecksums, SixteenVoices) {
-  Check(RecordSmallShow("sixteen voices", SixteenVoices(), "5"));
+  Digest wav_alone;
+  const ShowChecksums sums = RecordSmallShow("sixteen voices", SixteenVoices(), "5", &wav_alone);
+  Check(sums);
+  EXPECT_TRUE(wav_alone == sums.Wav) << "the WAV of a run without frames and trace differs";
 }
 
 TEST(OutputChecksums, RampsAndLoops) {

@@ -67,7 +67,7 @@ class FrameWriter : public HostHooks {
   std::string MoveIntoPlace();
   void Unlock();
 
-  static constexpr size_t kQueueLimit = 16;  // frames waiting; the run waits beyond
+  static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr unsigned kMostWorkers = 4;
 
   std::filesystem::path folder_;

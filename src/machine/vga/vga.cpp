@@ -26,9 +26,16 @@ const ScanTiming& TimingOf(uint8_t mode) {
 }  // namespace
 
 struct Vga::State {
-  State(HostHooks* hooks, std::filesystem::path font) : FontPath(std::move(font)), Output(hooks) {}
+  State(HostHooks* hooks, std::filesystem::path font)
+      : FontPath(std::move(font)),
+        KeepsPicture(hooks == nullptr || hooks->WantsFrames()),
+        Output(hooks) {}
 
   std::filesystem::path FontPath;
+  // The frame buffer is only ever shown, never read back by the program: for
+  // a host that asked for no frames it is not kept. (A VGA without any host,
+  // as tests build it, keeps it for inspection.)
+  bool KeepsPicture;
   std::optional<TextFont> Font;
   bool FontTried = false;
   uint8_t Mode = kModeText;
@@ -119,6 +126,7 @@ uint8_t Vga::Mode() const { return state_->Mode; }
 void Vga::WriteFrameBuffer(uint16_t offset, uint8_t value, Time now) {
   CatchUp(now);
   State& s = *state_;
+  if (!s.KeepsPicture) return;
   if (s.Memory[offset] == value) return;
   s.Memory[offset] = value;
   if (s.Mode == kModeGraphics && offset < screen::kVisibleBytes) s.Output.MarkDirty();
@@ -126,8 +134,8 @@ void Vga::WriteFrameBuffer(uint16_t offset, uint8_t value, Time now) {
 
 void Vga::FillFrameBuffer(uint32_t offset, uint32_t count, uint8_t value, Time now) {
   CatchUp(now);
-  if (offset >= kFrameBufferSize || count == 0) return;
   State& s = *state_;
+  if (offset >= kFrameBufferSize || count == 0 || !s.KeepsPicture) return;
   const uint32_t end = offset + std::min(count, kFrameBufferSize - offset);
   std::fill(s.Memory.begin() + offset, s.Memory.begin() + end, value);
   if (s.Mode == kModeGraphics && offset < screen::kVisibleBytes) s.Output.MarkDirty();
