@@ -35,7 +35,8 @@ std::string Role(const std::string& name) {
 
 std::string Shown(const fs::path& path) {
   std::error_code error;
-  fs::path shown = fs::absolute(path, error).lexically_normal();
+  // A bare name's folder is empty: the current one.
+  fs::path shown = fs::absolute(path.empty() ? fs::path(".") : path, error).lexically_normal();
   if (error) shown = path;
   if (shown.has_parent_path() && shown.filename().empty()) shown = shown.parent_path();
   return shown.string();
