@@ -27,9 +27,8 @@ __attribute__((always_inline)) inline void FarWrite(uint16_t segment, uint16_t o
 __attribute__((always_inline)) inline void FarFill(uint16_t segment, uint16_t offset,
                                                    uint32_t count, uint8_t value) {
   uint32_t destination = offset;
-  asm volatile(
-      "pushw %%es\n\tmovw %w2, %%es\n\taddr32 rep stosb\n\tpopw %%es"
-      : "+D"(destination), "+c"(count)
-      : "r"(segment), "a"(value)
-      : "memory");
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\taddr32 rep stosb\n\tpopw %%es"
+               : "+D"(destination), "+c"(count)
+               : "r"(segment), "a"(value)
+               : "memory");
 }

@@ -1,9 +1,10 @@
 // The platform operations on a real PC under DOS in real mode: the ports
 // directly, the rest through the BIOS and DOS (dos_calls.h). Blocks are in
 // blocks.cpp.
+#include "machine/platform.h"
+
 #include "dos/dos_calls.h"
 #include "dos/far_memory.h"
-#include "machine/platform.h"
 
 void (*DosTimerHandler)();
 

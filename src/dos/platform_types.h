@@ -21,7 +21,8 @@ struct MemoryBlock {
 // stack. The system never looks inside; it saves, passes and restores.
 struct InterruptHandler {
   InterruptHandler() = default;
-  InterruptHandler(void (*function)()) : FarAddress(0), Function(function) {}  // NOLINT: a handler is a function
+  InterruptHandler(void (*function)())
+      : FarAddress(0), Function(function) {}  // NOLINT: a handler is a function
   uint32_t FarAddress;
   void (*Function)();
 };

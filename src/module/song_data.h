@@ -11,10 +11,10 @@ struct InstrumentRecord {
   int32_t Length;
   int32_t LoopBegin;
   int32_t LoopEnd;
-  uint8_t Volume;            // default volume 0..64
-  uint8_t Flags;             // bit 0: the sample loops
+  uint8_t Volume;  // default volume 0..64
+  uint8_t Flags;   // bit 0: the sample loops
   int32_t C2Speed;
-  int32_t CardAddress;       // set by UploadSample
+  int32_t CardAddress;  // set by UploadSample
 };
 
 constexpr uint16_t kMaxOrders = 256;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/machine_harness.h"
 #include "machine/costs.h"
 #include "machine/machine_core.h"
 #include "machine/platform.h"
 #include "machine/vga/vga.h"
-#include "fixtures/machine_harness.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ TEST(Bus, PortsWithoutADeviceReadFFAndEveryAccessIsTraced) {
       },
       &hooks);
   EXPECT_EQ(reads, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(hooks.TraceLines(), (std::vector<std::string>{"out 300 12", "out16 244 1234",
-                                                          "in 300 ff", "in 246 ff", "in 2f8 ff",
-                                                          "in 41 ff"}));
+  EXPECT_EQ(hooks.TraceLines(),
+            (std::vector<std::string>{"out 300 12", "out16 244 1234", "in 300 ff", "in 246 ff",
+                                      "in 2f8 ff", "in 41 ff"}));
   ASSERT_EQ(hooks.Accesses.size(), 6u);
   EXPECT_EQ(hooks.Accesses[1].At - hooks.Accesses[0].At, costs::kPortAccess);
 }
@@ -44,7 +44,8 @@ TEST(Bus, CardAnswersOnlyAtItsBase) {
   MachineConfig at_220;
   at_220.CardBase = 0x220;
   RecordingHooks hooks;
-  RunCode(at_220, [] { PortRead8(0x240 + 0x105); }, &hooks);
+  RunCode(
+      at_220, [] { PortRead8(0x240 + 0x105); }, &hooks);
   EXPECT_EQ(hooks.TraceLines(), std::vector<std::string>{"in 345 ff"});
 }
 
@@ -81,8 +82,8 @@ TEST(IdleSkip, RetraceWaitSeesTheSameRetracesAsPlainPolling) {
   ASSERT_EQ(plain.seen.size(), 5u);
   for (size_t i = 0; i < plain.seen.size(); ++i) {
     // Both see retrace i within its first microseconds: the same frame.
-    const Time apart = std::max(plain.seen[i], skipped.seen[i]) -
-                       std::min(plain.seen[i], skipped.seen[i]);
+    const Time apart =
+        std::max(plain.seen[i], skipped.seen[i]) - std::min(plain.seen[i], skipped.seen[i]);
     EXPECT_LE(apart, 2 * costs::kPortAccess) << i;
   }
   EXPECT_GT(plain.reads, 10 * skipped.reads);
@@ -90,7 +91,8 @@ TEST(IdleSkip, RetraceWaitSeesTheSameRetracesAsPlainPolling) {
 
 TEST(Frames, ReachTheHostWhileTheProgramOnlyWaits) {
   RecordingHooks hooks;
-  RunCode({}, [] { DelayMilliseconds(1000); }, &hooks);
+  RunCode(
+      {}, [] { DelayMilliseconds(1000); }, &hooks);
   EXPECT_GE(hooks.FrameCount, 70u);
   EXPECT_LE(hooks.FrameCount, 71u);
 }

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fixtures/machine_harness.h"
 #include "machine/cp437.h"
 #include "machine/platform.h"
-#include "fixtures/machine_harness.h"
 
 namespace {
 

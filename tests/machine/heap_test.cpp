@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "machine/platform.h"
 #include "fixtures/machine_harness.h"
+#include "machine/platform.h"
 
 namespace {
 

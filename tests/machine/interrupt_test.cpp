@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/machine_harness.h"
 #include "machine/costs.h"
 #include "machine/machine_core.h"
 #include "machine/platform.h"
-#include "fixtures/machine_harness.h"
 
 namespace {
 

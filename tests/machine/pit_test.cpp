@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "fixtures/machine_harness.h"
 #include "machine/machine_core.h"
 #include "machine/platform.h"
-#include "fixtures/machine_harness.h"
 
 namespace {
 
