@@ -140,7 +140,7 @@ class Browser:
         the user would in the browser's file dialogue."""
         found = self._session("POST", "/element", {"using": "css selector", "value": css})
         element = next(iter(found.values()))
-        self._session("POST", f"/element/{element}/value", {"text": "\n".join(paths)})
+        self._session("POST", f"/element/{element}/value", {"text": "\n".join(map(os.path.abspath, paths))})
 
     def screenshot(self, path):
         with open(path, "wb") as f:

@@ -396,7 +396,7 @@
       pacer.ended = true;
       requestFrame();
       $('again').hidden = false;
-      say(code === 0 ? 'The show has ended. Drop a module or pictures to run it again.'
+      say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.'
                      : `The show stopped with exit code ${code}.`);
     },
   };
