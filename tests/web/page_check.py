@@ -107,17 +107,39 @@ def check_sound(b, check, path="audioworklet"):
                  f"latency {last['latencyMs']:.0f} ms")
 
 
+# The page's own record of when it was frozen and resumed.
+LIFECYCLE = """
+window.lifecycle = [];
+for (const name of ['freeze', 'resume']) {
+  document.addEventListener(name, () => window.lifecycle.push([name, performance.now()]));
+}
+"""
+
+
+def frozen_seconds(b):
+    marks = dict(b.run("return window.lifecycle"))
+    return (marks["resume"] - marks["freeze"]) / 1000 if len(marks) == 2 else 0
+
+
 def check_held_up(b, check):
     """A page held up for seconds (a frozen background tab) gives that time up
-    instead of racing through it afterwards, and keeps time while hidden."""
+    instead of racing through it afterwards, and keeps time while hidden.
+    Chromium now and then resumes the page at once; the freeze is then tried
+    again."""
     b.devtools("Page.enable")
-    before = status(b)["machineMs"]
-    b.devtools("Page.setWebLifecycleState", {"state": "frozen"})
-    time.sleep(3)
-    b.devtools("Page.setWebLifecycleState", {"state": "active"})
-    time.sleep(1)
-    gained = (status(b)["machineMs"] - before) / 1000
-    check.expect(gained < 2.5, f"after 3 s frozen and 1 s active the machine moved {gained:.1f} s")
+    for _ in range(3):
+        b.run(LIFECYCLE)
+        before = status(b)["machineMs"]
+        b.devtools("Page.setWebLifecycleState", {"state": "frozen"})
+        time.sleep(3)
+        b.devtools("Page.setWebLifecycleState", {"state": "active"})
+        time.sleep(1)
+        gained = (status(b)["machineMs"] - before) / 1000
+        frozen = frozen_seconds(b)
+        if frozen >= 2.5:
+            break
+    check.expect(frozen >= 2.5 and gained < 2.5,
+                 f"after {frozen:.1f} s frozen and 1 s active the machine moved {gained:.1f} s")
 
 
 def check_full_screen(b, check):
