@@ -15,7 +15,7 @@ std::string Hex(uint32_t value) {
 
 }  // namespace
 
-std::optional<std::string> ValidateConfig(const MachineConfig& config) {
+std::string ValidateConfig(const MachineConfig& config) {
   const uint16_t base = config.CardBase;
   if (base < 0x210 || base > 0x280 || base % 0x10 != 0)
     return "card base " + Hex(base) + " is not one of 210h to 280h in steps of 10h";
@@ -27,7 +27,7 @@ std::optional<std::string> ValidateConfig(const MachineConfig& config) {
   std::error_code error;
   if (!std::filesystem::is_directory(config.Directory, error))
     return "directory " + config.Directory.string() + " does not exist or is not a folder";
-  return std::nullopt;
+  return {};
 }
 
 Machine::Machine(const MachineConfig& config, HostHooks* hooks)

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,9 @@ struct MachineConfig {
   std::vector<FileStandIn> StandIns;
 };
 
-// Returns an empty optional when the configuration is valid, else a one-line
-// message naming the setting and its value.
-std::optional<std::string> ValidateConfig(const MachineConfig& config);
+// Returns a one-line message naming the setting and its value, empty when the
+// configuration is valid.
+std::string ValidateConfig(const MachineConfig& config);
 
 // A program as the machine loads it: its globals are zeroed, then it runs.
 struct Program {

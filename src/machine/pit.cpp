@@ -1,11 +1,5 @@
 #include "machine/pit.h"
 
-namespace {
-// The input clock is 105/88 MHz: one count lasts 88,000,000 / 105 ps.
-constexpr int64_t kPicosecondsPerCountTimes105 = 88'000'000;
-constexpr int64_t kCountDenominator = 105;
-}  // namespace
-
 Pit::Pit(Time now) { Reset(now); }
 
 void Pit::Reset(Time now) {
@@ -21,7 +15,7 @@ void Pit::Reset(Time now) {
 // Due times come from the start and the pulse number alone, so they never drift.
 Time Pit::DueTime(uint64_t pulse) const {
   const __int128 counts = static_cast<__int128>(pulse) * divisor_;
-  return start_ + static_cast<Time>(counts * kPicosecondsPerCountTimes105 / kCountDenominator);
+  return start_ + static_cast<Time>(counts * kCountPicosecondsTimes105 / kCountPicosecondsDivisor);
 }
 
 void Pit::Restart(uint32_t divisor, Time now) {
@@ -103,7 +97,7 @@ void Pit::LoadCount(uint32_t count, Time now) {
 uint16_t Pit::CurrentCount(Time now) const {
   if (next_due_ == kNever || now < start_) return static_cast<uint16_t>(divisor_);
   const __int128 elapsed =
-      static_cast<__int128>(now - start_) * kCountDenominator / kPicosecondsPerCountTimes105;
+      static_cast<__int128>(now - start_) * kCountPicosecondsDivisor / kCountPicosecondsTimes105;
   return static_cast<uint16_t>(divisor_ - static_cast<uint32_t>(elapsed % divisor_));
 }
 

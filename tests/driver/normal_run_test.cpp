@@ -8,16 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "card/card.h"
 #include "fixtures/keyed_system_run.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
 #include "machine/machine_core.h"
+#include "machine/pit.h"
 
 namespace {
 
-constexpr uint16_t kTimerControlPort = 0x43;
-constexpr uint16_t kCardBase = 0x240;  // where the machine puts its card
-constexpr uint16_t kVoiceSelectPort = kCardBase + 0x102;
+constexpr uint16_t kTimerControlPort = Pit::kControlPort;
+const uint16_t kCardBase = MachineConfig{}.CardBase;  // where the machine puts its card
+const uint16_t kCardVoiceSelectPort = kCardBase + kVoiceSelectPort;
+// The card answers on base + 0 to 0Fh and base + 100h to 10Fh.
+bool IsCardPort(uint16_t port) { return port >= kCardBase && port < kCardBase + 0x110; }
 
 // Keeps the machine time at which each piece of console text was written.
 class TimedConsole : public RecordingHooks {
@@ -90,9 +94,8 @@ TEST_F(NormalRun, MusicStartsAHundredMillisecondsAfterRunAndBeforeGraphics) {
   EXPECT_GE(timer->At - run, 100 * kMillisecond);
   EXPECT_LT(timer->At - run, 101 * kMillisecond);
   // The last card access before it is the channel set-up's, before "READY." was printed.
-  auto card = std::find_if(
-      std::make_reverse_iterator(timer), trace.rend(),
-      [](const PortAccess& a) { return a.Port >= kCardBase && a.Port < kCardBase + 0x110; });
+  auto card = std::find_if(std::make_reverse_iterator(timer), trace.rend(),
+                           [](const PortAccess& a) { return IsCardPort(a.Port); });
   ASSERT_NE(card, trace.rend());
   EXPECT_LT(card->At, hooks.WriteOf("READY."));
   auto graphics = std::find_if(hooks.ChangedFrames.begin(), hooks.ChangedFrames.end(),
@@ -116,16 +119,15 @@ TEST_F(NormalRun, VoicesFadeOutOneAfterAnotherThenTheHold) {
     ASSERT_NE(removed, trace.rend());
     std::vector<uint16_t> selected;
     for (auto a = removed.base(); a != trace.end(); ++a) {
-      if (IsOut(*a, kVoiceSelectPort) && (selected.empty() || selected.back() != a->Value))
+      if (IsOut(*a, kCardVoiceSelectPort) && (selected.empty() || selected.back() != a->Value))
         selected.push_back(a->Value);
     }
     std::vector<uint16_t> expected;
     for (uint16_t voice = 0; voice < voices; ++voice) expected.push_back(voice);
     EXPECT_EQ(selected, expected);
 
-    auto last_card = std::find_if(trace.rbegin(), trace.rend(), [](const PortAccess& a) {
-      return a.Port >= kCardBase && a.Port < kCardBase + 0x110;
-    });
+    auto last_card = std::find_if(trace.rbegin(), trace.rend(),
+                                  [](const PortAccess& a) { return IsCardPort(a.Port); });
     const Time faded = last_card->At;
     auto text = std::find_if(hooks.ChangedFrames.rbegin(), hooks.ChangedFrames.rend(),
                              [](const RecordingHooks::KeptFrame& f) { return f.Width == 320; });

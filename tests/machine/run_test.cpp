@@ -244,8 +244,7 @@ TEST(Config, ValidationNamesTheSettingAndValue) {
        "directory /no/such/folder does not exist or is not a folder"},
   };
   for (const Case& c : cases) {
-    const auto message = ValidateConfig(c.config);
-    EXPECT_EQ(message.value_or(""), c.message);
+    EXPECT_EQ(ValidateConfig(c.config), c.message);
   }
 }
 

@@ -111,13 +111,11 @@ TEST(VgaText, MissingFontDrawsBlankCellsAndSaysSoOnce) {
 TEST(VgaText, RejectsOtherFiles) {
   const auto path = std::filesystem::path(::testing::TempDir()) / "short.psf";
   std::ofstream(path, std::ios::binary).write("\x36\x04\x00\x10\x00", 5);
-  std::string error;
-  EXPECT_FALSE(TextFont::Load(path, &error));
-  EXPECT_NE(error.find("too short"), std::string::npos);
+  TextFont font;
+  EXPECT_NE(TextFont::Load(path, font).find("too short"), std::string::npos);
   const auto other = std::filesystem::path(::testing::TempDir()) / "other.psf";
   std::ofstream(other, std::ios::binary).write("\x72\xb5\x4a\x86", 4);
-  EXPECT_FALSE(TextFont::Load(other, &error));
-  EXPECT_NE(error.find("not an 8x16 PSF1"), std::string::npos);
+  EXPECT_NE(TextFont::Load(other, font).find("not an 8x16 PSF1"), std::string::npos);
 }
 
 // Scrolling moves every row up and blanks the bottom one.

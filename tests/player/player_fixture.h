@@ -10,14 +10,15 @@
 #include "card/card.h"
 #include "fixtures/card_calls.h"
 #include "fixtures/machine_harness.h"
+#include "fixtures/timer_chain.h"
 #include "module/song_data.h"
 #include "player/player.h"
 #include "s3m_writer.h"
 
 namespace player_test {
 
-constexpr uint16_t kCardBase = 0x240;
-constexpr uint8_t kChainVector = 0xEF;
+// Where the machine puts its card unless told otherwise.
+inline const uint16_t kCardBase = MachineConfig{}.CardBase;
 
 // Every row of pattern p ends with an O command on channel 0 whose info is
 // p * 64 + row, so SampleOffset after a row tick tells which stored row was
@@ -84,18 +85,6 @@ struct Song {
   }
 };
 
-// Stands in for the BIOS timer handler behind the player: counts its calls
-// (once a row while the player is installed) and ends the interrupt as the
-// BIOS handler does.
-inline int& ChainCalls() {
-  static int calls = 0;
-  return calls;
-}
-inline void CountChain() {
-  ++ChainCalls();
-  PortWrite8(0x20, 0x20);
-}
-
 // Inside a run: the card found and reset, and the song in SongData.
 inline void PrepareSong(Song& song) {
   DetectCard();
@@ -109,8 +98,7 @@ inline void PrepareSong(Song& song) {
 // first interrupt of the song.
 inline void StartSong(Song& song) {
   DisableInterrupts();
-  ChainCalls() = 0;
-  SetInterruptVector(0x08, CountChain);
+  InstallCountingChain();
   PrepareSong(song);
   SetupChannels();
   InstallTimer();

@@ -7,6 +7,7 @@
 
 #include "fixtures/keyed_system_run.h"
 #include "fixtures/picture_file_fixture.h"
+#include "machine/pit.h"
 #include "player/pitch.h"
 #include "player_fixture.h"
 
@@ -16,8 +17,7 @@ using namespace player_test;
 
 constexpr uint8_t kSpeed = 3;
 constexpr uint8_t kTempo = 150;
-constexpr uint16_t kDivisor = 19886;  // 2982950 / 150
-constexpr double kPitClock = 105e6 / 88;
+constexpr uint16_t kDivisor = 19886;         // 2982950 / 150
 constexpr int kWaveBytes = 32;               // one period of the square wave
 constexpr double kCardRate = 617400.0 / 15;  // 14 active voices: the card runs 15
 constexpr Time kKeyAt = 1500 * kMillisecond;
@@ -102,8 +102,8 @@ class WholeRunTest : public testing::Test {
 
   // Where SetTimerRate of InstallTimer finished programming the tempo's divisor.
   static size_t InstallWrite() {
-    for (size_t i = FindOut(0x43, 0x34); i + 2 < hooks_->Accesses.size();
-         i = FindOut(0x43, 0x34, i + 1)) {
+    for (size_t i = FindOut(Pit::kControlPort, 0x34); i + 2 < hooks_->Accesses.size();
+         i = FindOut(Pit::kControlPort, 0x34, i + 1)) {
       if (hooks_->Accesses[i + 1].Value == (kDivisor & 0xFF) &&
           hooks_->Accesses[i + 2].Value == (kDivisor >> 8)) {
         return i + 2;
@@ -121,11 +121,12 @@ TEST_F(WholeRunTest, FirstNoteStartsOnTheSpeedthTickAtTheCardsPitch) {
   const size_t install = InstallWrite();
   ASSERT_LT(install, hooks_->Accesses.size());
   const double installed = Seconds(hooks_->Accesses[install].At);
-  const double row0 = installed + kSpeed * kDivisor / kPitClock;
+  const double row0 = installed + kSpeed * kDivisor * Pit::kCountSeconds;
   // The handler's first act is the end of interrupt; the Speed-th one after
   // installation is the row tick of row 0 (the chained BIOS handler adds its own).
   size_t eoi = install;
-  for (int tick = 0; tick < kSpeed; ++tick) eoi = FindOut(0x20, 0x20, eoi + 1);
+  for (int tick = 0; tick < kSpeed; ++tick)
+    eoi = FindOut(Pic::kCommandPort, Pic::kNonSpecificEoi, eoi + 1);
   ASSERT_LT(eoi, hooks_->Accesses.size());
   EXPECT_NEAR(Seconds(hooks_->Accesses[eoi].At), row0, 1 / kCardRate);
 
@@ -170,8 +171,8 @@ TEST_F(WholeRunTest, FadeOutRampsEveryVoiceInTurn) {
   ASSERT_EQ(exit_code_, 0);
   // RemoveTimer: the timer back to its slowest rate.
   size_t removed = hooks_->Accesses.size();
-  for (size_t i = FindOut(0x43, 0x34); i + 2 < hooks_->Accesses.size();
-       i = FindOut(0x43, 0x34, i + 1)) {
+  for (size_t i = FindOut(Pit::kControlPort, 0x34); i + 2 < hooks_->Accesses.size();
+       i = FindOut(Pit::kControlPort, 0x34, i + 1)) {
     if (hooks_->Accesses[i + 1].Value == 0xFF && hooks_->Accesses[i + 2].Value == 0xFF) removed = i;
   }
   ASSERT_LT(removed, hooks_->Accesses.size());

@@ -39,19 +39,22 @@ TEST(ParsePictureSource, NamesTheLineOfEveryMistake) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(ParsePictureSource(c.Text, "src", &error)) << c.Error;
+    try {
+      ParsePictureSource(c.Text, "src");
+    } catch (const std::runtime_error& mistake) {
+      error = mistake.what();
+    }
     EXPECT_EQ(error, c.Error);
   }
 }
 
 TEST(RenderPicture, DrawsErasesAndInvertsInOrder) {
-  std::string error;
+  if (!std::filesystem::exists(kFont)) GTEST_SKIP() << kFont << " is not installed";
   const auto sources = ParsePictureSource(
       Source("rect 10 10 20 10  # a comment\nerase rect 15 10 5 10\ninvert rect 0 12 40 1\n"),
-      "src", &error);
-  ASSERT_TRUE(sources) << error;
+      "src");
   const Font font(kFont);
-  const Bitmap picture = RenderPicture((*sources)[0], font);
+  const Bitmap picture = RenderPicture(sources[0], font);
   EXPECT_TRUE(picture.At(0, 0) && picture.At(1, 1) && !picture.At(2, 2));
   EXPECT_TRUE(picture.At(10, 11) && picture.At(29, 19) && !picture.At(30, 11));
   EXPECT_FALSE(picture.At(15, 11));                      // erased
@@ -61,12 +64,9 @@ TEST(RenderPicture, DrawsErasesAndInvertsInOrder) {
 
 TEST(RenderPicture, CentresWordsOnTheirPoint) {
   if (!std::filesystem::exists(kFont)) GTEST_SKIP() << kFont << " is not installed";
-  std::string error;
-  const auto sources = ParsePictureSource(Source("text 100 50 40 HI\n"), "src", &error);
-  ASSERT_TRUE(sources) << error;
+  const auto sources = ParsePictureSource(Source("text 100 50 40 HI\n"), "src");
   const Font font(kFont);
-  ASSERT_TRUE(font.Ok()) << font.Error();
-  const Bitmap picture = RenderPicture((*sources)[0], font);
+  const Bitmap picture = RenderPicture(sources[0], font);
   int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
   for (int y = 5; y < kScreenHeight; ++y) {  // below the 2x2 rect
     for (int x = 0; x < kScreenWidth; ++x) {

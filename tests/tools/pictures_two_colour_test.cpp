@@ -31,11 +31,9 @@ TEST(BitmapFromImage, TakesTheDarkerColourOrTheNamedOneAsBackground) {
       {"one colour, another named", Image(kYellow, kYellow), kNavy, 1, 1},
   };
   for (const Case& c : cases) {
-    std::string error;
-    const std::optional<Bitmap> picture = BitmapFromImage(c.Image, c.Background, &error);
-    ASSERT_TRUE(picture) << c.Name << ": " << error;
-    EXPECT_EQ(picture->Pixels.front(), c.FirstPixel) << c.Name;
-    EXPECT_EQ(picture->Pixels.back(), c.LastPixel) << c.Name;
+    const Bitmap picture = BitmapFromImage(c.Image, c.Background);
+    EXPECT_EQ(picture.Pixels.front(), c.FirstPixel) << c.Name;
+    EXPECT_EQ(picture.Pixels.back(), c.LastPixel) << c.Name;
   }
 }
 
@@ -59,8 +57,12 @@ TEST(BitmapFromImage, RefusesWhatIsNotATwoColourScreen) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(BitmapFromImage(c.Image, c.Background, &error)) << c.Name;
-    EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": " << error;
+    try {
+      BitmapFromImage(c.Image, c.Background);
+    } catch (const std::invalid_argument& reason) {
+      error = reason.what();
+    }
+    EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": '" << error << "'";
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include "card/card.h"
 #include "fixtures/machine_harness.h"
+#include "fixtures/timer_chain.h"
+#include "machine/pit.h"
 #include "module/song_data.h"
 #include "player/player.h"
 #include "s3m/s3m_writer.h"
@@ -42,7 +44,7 @@ song::ModuleView Walkable() { return song::ReadModule(s3m::Build(WalkableModule(
 TEST(SongTiming, WalksRowsAsThePlayerDoes) {
   song::SongTiming timing = song::WalkSong(Walkable(), 3, 12);
   double at125 = song::TickSeconds(125), at150 = song::TickSeconds(150);
-  EXPECT_DOUBLE_EQ(at125, 23863 * 88 / 105e6);
+  EXPECT_DOUBLE_EQ(at125, 23863 * Pit::kCountSeconds);
   // Order 0: 6 ticks to the first row, then rows 0, 1 (12 ticks), 2, 3, 2, 3, 4 at speed 3.
   ASSERT_TRUE(timing.OrderReachedAt[1]);
   EXPECT_NEAR(*timing.OrderReachedAt[1], 33 * at125, 1e-9);
@@ -66,8 +68,6 @@ TEST(SongTiming, ASongThatNeverGetsThereHasNoEnd) {
 // taking the timer period the handler left before it, the positions taken
 // after every row tick. What the walker should foretell, to the tick.
 song::SongTiming PlayerTiming(const std::vector<uint8_t>& module, int end_order, int end_row) {
-  static int chain_calls;
-  chain_calls = 0;
   TempDirectory folder;
   folder.Write("song.s3m", module);
   MachineConfig config;
@@ -75,10 +75,7 @@ song::SongTiming PlayerTiming(const std::vector<uint8_t>& module, int end_order,
   song::SongTiming timing;
   RunOutcome outcome = RunCode(config, [&] {
     DisableInterrupts();
-    SetInterruptVector(0x08, [] {
-      ++chain_calls;
-      PortWrite8(0x20, 0x20);
-    });
+    InstallCountingChain();
     DetectCard();
     ResetCard();
     LoadModule("song.s3m");
@@ -87,11 +84,11 @@ song::SongTiming PlayerTiming(const std::vector<uint8_t>& module, int end_order,
     timing.OrderReachedAt[0] = 0.0;
     double now = 0;
     for (uint32_t ticks = 0; ticks < 2'000'000; ++ticks) {
-      now += PlayerPosition.TimerDivisor * 88.0 / 105e6;
-      const int rows = chain_calls;
+      now += PlayerPosition.TimerDivisor * Pit::kCountSeconds;
+      const int rows = ChainCalls();
       TimerTick();
-      if (chain_calls == rows) continue;
-      timing.RowsPlayed = static_cast<uint32_t>(chain_calls);
+      if (ChainCalls() == rows) continue;
+      timing.RowsPlayed = static_cast<uint32_t>(ChainCalls());
       const uint8_t order = PlayerPosition.OrderPosition;
       if (!timing.OrderReachedAt[order]) timing.OrderReachedAt[order] = now;
       if (order == end_order && PlayerPosition.Row >= end_row) {

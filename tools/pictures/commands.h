@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,39 @@ constexpr Rgb kFlashColour = {130, 162, 182};
 
 constexpr const char* kToolName = "quarrytone-pictures";
 
-// One line on `err`: the tool's name, the file, and what is wrong with it.
-void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
-                       const std::string& reason);
+// What is wrong with one file, as "FILE: reason". The tools throw their
+// faults (this one, or any std::exception with a one-line message) and catch
+// them where a command reports them and picks its exit status.
+class FileProblem : public std::runtime_error {
+ public:
+  FileProblem(const std::filesystem::path& path, const std::string& reason)
+      : std::runtime_error(path.string() + ": " + reason) {}
+};
+
+// One line on `err`: the tool's name and the fault's message.
+void ReportProblem(std::ostream& err, const std::exception& problem);
+
+// Runs `step`; a FileProblem it throws is reported on `err` and makes it
+// false, so that a command can name every faulty input before it stops.
+template <typename Step>
+bool ReportedFileProblems(std::ostream& err, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const FileProblem& problem) {
+    ReportProblem(err, problem);
+    return false;
+  }
+}
 
 // The largest picture data file read: the format's own size is far below.
 constexpr size_t kMostPictureFileBytes = 1 << 20;
 
-// The whole file (a regular file, at most kMostPictureFileBytes), or nothing
-// after saying why on `err`.
-std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
-                                                  std::ostream& err);
+// The whole file (a regular file, at most kMostPictureFileBytes); throws a
+// FileProblem where it cannot be had.
+std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path);
+
+// Writes a palette PNG; throws where it cannot be written.
+void WritePngOrThrow(const std::filesystem::path& path, const IndexedImage& image);
 
 }  // namespace pictures

@@ -19,9 +19,7 @@ std::string Row(const PictureReport& picture) {
 }  // namespace
 
 int InfoCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadInputFile(file, err);
-  if (!bytes) return kExitFailure;
-  const FileReport report = InspectPictureFile(*bytes);
+  const FileReport report = InspectPictureFile(ReadInputFile(file));
   out << file.string() << ": " << report.FileSize << " bytes; palette at " << kPaletteOffset
       << ", image at " << kImageOffset << "\n";
   out << "picture  slot start  slot size  packed  end byte\n";

@@ -12,48 +12,49 @@ namespace {
 // Nothing larger than the screen is decoded: a picture is 320x200.
 constexpr PngLimits kPictureLimits{kScreenWidth, kScreenHeight};
 
+// One picture's PNG as a picture; throws a FileProblem naming it.
+Bitmap ReadPicture(const std::filesystem::path& path, const std::optional<Rgb>& background) {
+  RgbImage image;
+  if (std::string error = ReadRgbPng(path, kPictureLimits, image); !error.empty())
+    throw FileProblem(path, error);
+  try {
+    return BitmapFromImage(image, background);
+  } catch (const std::invalid_argument& reason) {
+    throw FileProblem(path, reason.what());
+  }
+}
+
+// Every picture that can be read; each that cannot is reported on `err`.
 bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>* pictures,
                   std::ostream& err) {
   bool all_read = true;
   for (int p = 1; p <= kPictureCount; ++p) {
-    const std::filesystem::path path = request.Directory / PictureFileName(p);
-    RgbImage image;
-    std::string error = ReadRgbPng(path, kPictureLimits, image);
-    std::optional<Bitmap> picture;
-    if (error.empty()) picture = BitmapFromImage(image, request.Background, &error);
-    if (!picture) {
-      ReportFileProblem(err, path, error);
-      all_read = false;
-      continue;
-    }
-    (*pictures)[static_cast<size_t>(p - 1)] = std::move(*picture);
+    all_read &= ReportedFileProblems(err, [&] {
+      (*pictures)[static_cast<size_t>(p - 1)] =
+          ReadPicture(request.Directory / PictureFileName(p), request.Background);
+    });
   }
   return all_read;
 }
 
-// Palette entries the image does not have stay black.
-bool ReadFullImage(const PackRequest& request, std::array<uint8_t, kPaletteSize>* palette,
-                   std::vector<uint8_t>* indices, std::ostream& err) {
+// Palette entries the image does not have stay black. Throws a FileProblem
+// naming the image.
+void ReadFullImage(const PackRequest& request, std::array<uint8_t, kPaletteSize>* palette,
+                   std::vector<uint8_t>* indices) {
   const std::filesystem::path path = request.Directory / kFullImageFileName;
-  IndexedImage read;
-  std::string error = ReadIndexedPng(path, kPictureLimits, read);
-  std::optional<IndexedImage> image;
-  if (error.empty()) image = std::move(read);
-  if (image && (image->Width != kScreenWidth || image->Height != kScreenHeight)) {
-    error = "it is " + std::to_string(image->Width) + "x" + std::to_string(image->Height) +
-            ", the full-screen image is 320x200";
-    image.reset();
-  }
-  if (!image) {
-    ReportFileProblem(err, path, error);
-    return false;
+  IndexedImage image;
+  if (std::string error = ReadIndexedPng(path, kPictureLimits, image); !error.empty())
+    throw FileProblem(path, error);
+  if (image.Width != kScreenWidth || image.Height != kScreenHeight) {
+    throw FileProblem(path, "it is " + std::to_string(image.Width) + "x" +
+                                std::to_string(image.Height) +
+                                ", the full-screen image is 320x200");
   }
   palette->fill(0);
-  for (size_t i = 0; i < image->Palette.size() && i < 256; ++i) {
-    for (size_t c = 0; c < 3; ++c) (*palette)[i * 3 + c] = DacFromEightBit(image->Palette[i][c]);
+  for (size_t i = 0; i < image.Palette.size() && i < kPaletteSize / 3; ++i) {
+    for (size_t c = 0; c < 3; ++c) (*palette)[i * 3 + c] = DacFromEightBit(image.Palette[i][c]);
   }
-  *indices = std::move(image->Indices);
-  return true;
+  *indices = std::move(image.Indices);
 }
 
 void ReportOverflows(const PackRequest& request, const std::vector<SlotOverflow>& overflows,
@@ -72,7 +73,9 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
   std::array<uint8_t, kPaletteSize> palette{};
   std::vector<uint8_t> image;
   const bool pictures_read = ReadPictures(request, &pictures, err);
-  if (!ReadFullImage(request, &palette, &image, err) || !pictures_read) {
+  const bool image_read =
+      ReportedFileProblems(err, [&] { ReadFullImage(request, &palette, &image); });
+  if (!image_read || !pictures_read) {
     err << kToolName << ": nothing written\n";
     return kExitFailure;
   }
@@ -83,10 +86,8 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
     return kExitFailure;
   }
   if (std::string error = WriteWholeFile(request.File, file.Bytes.data(), file.Bytes.size());
-      !error.empty()) {
-    err << kToolName << ": " << error << "\n";
-    return kExitFailure;
-  }
+      !error.empty())
+    throw std::runtime_error(error);
   out << "wrote " << request.File.string() << " (" << file.Bytes.size() << " bytes)\n";
   return kExitSuccess;
 }

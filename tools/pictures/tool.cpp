@@ -68,18 +68,20 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-void ReportFileProblem(std::ostream& err, const std::filesystem::path& path,
-                       const std::string& reason) {
-  err << kToolName << ": " << path.string() << ": " << reason << "\n";
+void ReportProblem(std::ostream& err, const std::exception& problem) {
+  err << kToolName << ": " << problem.what() << "\n";
 }
 
-std::optional<std::vector<uint8_t>> ReadInputFile(const std::filesystem::path& path,
-                                                  std::ostream& err) {
+std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
-  const std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes);
-  if (error.empty()) return bytes;
-  ReportFileProblem(err, path, error);
-  return std::nullopt;
+  if (std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes); !error.empty())
+    throw FileProblem(path, error);
+  return bytes;
+}
+
+void WritePngOrThrow(const std::filesystem::path& path, const IndexedImage& image) {
+  if (std::string error = WritePalettePng(path, image); !error.empty())
+    throw std::runtime_error(error);
 }
 
 std::string PictureFileName(int picture) {
@@ -95,7 +97,12 @@ int RunPicturesTool(const std::vector<std::string>& args, std::ostream& out, std
   if (std::optional<int> status = AnswerCommandLine(line, kToolName, kHelp, out, err))
     return *status;
   parsed.Positional = std::move(line.Operands);
-  return Dispatch(parsed, out, err);
+  try {
+    return Dispatch(parsed, out, err);
+  } catch (const std::exception& problem) {
+    ReportProblem(err, problem);
+    return kExitFailure;
+  }
 }
 
 }  // namespace pictures

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace pictures {
 namespace {
@@ -31,47 +32,40 @@ std::vector<Rgb> FirstColours(const RgbImage& image) {
   return colours;
 }
 
-std::optional<Rgb> ChooseBackground(const std::vector<Rgb>& colours,
-                                    const std::optional<Rgb>& background, std::string* error) {
+Rgb ChooseBackground(const std::vector<Rgb>& colours, const std::optional<Rgb>& background) {
   if (background) {
     if (colours.size() == 2 && colours[0] != *background && colours[1] != *background) {
-      *error = "neither of its colours " + Hex(colours[0]) + " and " + Hex(colours[1]) +
-               " is the background " + Hex(*background);
-      return std::nullopt;
+      throw std::invalid_argument("neither of its colours " + Hex(colours[0]) + " and " +
+                                  Hex(colours[1]) + " is the background " + Hex(*background));
     }
-    return background;
+    return *background;
   }
   if (colours.size() == 1) return colours[0];
   const uint32_t first = Brightness(colours[0]);
   const uint32_t second = Brightness(colours[1]);
   if (first == second) {
-    *error = "its colours " + Hex(colours[0]) + " and " + Hex(colours[1]) +
-             " are equally bright; name the background with --background";
-    return std::nullopt;
+    throw std::invalid_argument("its colours " + Hex(colours[0]) + " and " + Hex(colours[1]) +
+                                " are equally bright; name the background with --background");
   }
   return first < second ? colours[0] : colours[1];
 }
 
 }  // namespace
 
-std::optional<Bitmap> BitmapFromImage(const RgbImage& image, const std::optional<Rgb>& background,
-                                      std::string* error) {
+Bitmap BitmapFromImage(const RgbImage& image, const std::optional<Rgb>& background) {
   if (image.Width != kScreenWidth || image.Height != kScreenHeight) {
-    *error = "it is " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
-             ", a picture is 320x200";
-    return std::nullopt;
+    throw std::invalid_argument("it is " + std::to_string(image.Width) + "x" +
+                                std::to_string(image.Height) + ", a picture is 320x200");
   }
   const std::vector<Rgb> colours = FirstColours(image);
   if (colours.size() > 2) {
-    *error = "it has more than two colours (" + Hex(colours[0]) + ", " + Hex(colours[1]) + ", " +
-             Hex(colours[2]) + ", ...)";
-    return std::nullopt;
+    throw std::invalid_argument("it has more than two colours (" + Hex(colours[0]) + ", " +
+                                Hex(colours[1]) + ", " + Hex(colours[2]) + ", ...)");
   }
-  const std::optional<Rgb> back = ChooseBackground(colours, background, error);
-  if (!back) return std::nullopt;
+  const Rgb back = ChooseBackground(colours, background);
   Bitmap picture;
   for (size_t i = 0; i < image.Pixels.size(); ++i) {
-    picture.Pixels[i] = image.Pixels[i] == *back ? 0 : 1;
+    picture.Pixels[i] = image.Pixels[i] == back ? 0 : 1;
   }
   return picture;
 }

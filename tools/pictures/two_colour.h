@@ -13,10 +13,9 @@ namespace pictures {
 // The darker colour becomes background, the lighter foreground, unless
 // `background` names the background colour. An image of one colour is
 // empty, or all foreground when `background` names another colour. Two
-// colours equally bright need `background`. On failure returns nothing and
-// sets *error to a one-line reason.
-std::optional<Bitmap> BitmapFromImage(const RgbImage& image, const std::optional<Rgb>& background,
-                                      std::string* error);
+// colours equally bright need `background`. Throws std::invalid_argument with
+// a one-line reason when the image is no such picture.
+Bitmap BitmapFromImage(const RgbImage& image, const std::optional<Rgb>& background);
 
 // The picture as the show draws it in its first phase: foreground in
 // `foreground` on black.

@@ -20,41 +20,27 @@ IndexedImage FullImageOf(const DecodedFile& decoded) {
   return image;
 }
 
-bool WritePng(const std::filesystem::path& path, const IndexedImage& image, std::ostream& err) {
-  const std::string error = WritePalettePng(path, image);
-  if (error.empty()) return true;
-  err << kToolName << ": " << error << "\n";
-  return false;
-}
-
 }  // namespace
 
 int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
                   std::ostream& out, std::ostream& err) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadInputFile(file, err);
-  if (!bytes) return kExitFailure;
-  const FileReport report = InspectPictureFile(*bytes);
+  const std::vector<uint8_t> bytes = ReadInputFile(file);
+  const FileReport report = InspectPictureFile(bytes);
   if (!report.WellFormed()) {
-    for (const std::string& problem : report.Problems) {
-      ReportFileProblem(err, file, problem);
-    }
+    for (const std::string& problem : report.Problems)
+      ReportProblem(err, FileProblem(file, problem));
     err << kToolName << ": nothing written\n";
     return kExitFailure;
   }
   std::error_code code;
   std::filesystem::create_directories(directory, code);
-  if (code) {
-    err << kToolName << ": " << directory.string() << ": cannot create the folder\n";
-    return kExitFailure;
-  }
-  const DecodedFile decoded = DecodePictureFile(*bytes);
+  if (code) throw FileProblem(directory, "cannot create the folder");
+  const DecodedFile decoded = DecodePictureFile(bytes);
   for (int p = 1; p <= kPictureCount; ++p) {
     const Bitmap& picture = decoded.Pictures[static_cast<size_t>(p - 1)];
-    if (!WritePng(directory / PictureFileName(p), ImageFromBitmap(picture, kFlashColour), err)) {
-      return kExitFailure;
-    }
+    WritePngOrThrow(directory / PictureFileName(p), ImageFromBitmap(picture, kFlashColour));
   }
-  if (!WritePng(directory / kFullImageFileName, FullImageOf(decoded), err)) return kExitFailure;
+  WritePngOrThrow(directory / kFullImageFileName, FullImageOf(decoded));
   out << "wrote " << kPictureCount << " pictures and " << kFullImageFileName << " into "
       << directory.string() << "\n";
   return kExitSuccess;

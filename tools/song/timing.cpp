@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "machine/pit.h"
 #include "player/command_set.h"
 #include "player/tempo.h"
 
@@ -168,7 +169,7 @@ class Walker {
 
 }  // namespace
 
-double TickSeconds(uint8_t tempo) { return TimerDivisorFor(tempo) * 88.0 / 105e6; }
+double TickSeconds(uint8_t tempo) { return TimerDivisorFor(tempo) * Pit::kCountSeconds; }
 
 SongTiming WalkSong(const ModuleView& view, int end_order, int end_row) {
   SongTiming timing;

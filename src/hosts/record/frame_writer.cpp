@@ -19,20 +19,20 @@ namespace {
 
 // An exclusive lock on the folder itself, so nothing is created for it;
 // the system drops it when the descriptor closes, or the process ends.
-int LockFolder(const fs::path& folder, std::string& error) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
-    return -1;
-  }
+// Returns why it cannot be had (`fd` then -1), empty when `fd` holds it.
+std::string LockFolder(const fs::path& folder, int& fd) {
+  fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = errno == EWOULDBLOCK
-                ? "another recorder is writing frames into " + folder.string()
-                : "cannot lock the folder " + folder.string() + ": " + std::strerror(errno);
+    std::string error =
+        errno == EWOULDBLOCK
+            ? "another recorder is writing frames into " + folder.string()
+            : "cannot lock the folder " + folder.string() + ": " + std::strerror(errno);
     ::close(fd);
-    return -1;
+    fd = -1;
+    return error;
   }
-  return fd;
+  return {};
 }
 
 bool HoldsFrameFiles(const fs::path& folder) {
@@ -60,8 +60,8 @@ std::string FrameWriter::CheckFolder(const fs::path& folder, bool overwrite) {
   if (!fs::is_directory(folder, error)) return folder.string() + " is there and is not a folder";
   if (!overwrite && HoldsFrameFiles(folder))
     return folder.string() + " already holds frame files (--overwrite replaces them)";
-  std::string locked;
-  const int fd = LockFolder(folder, locked);
+  int fd = -1;
+  const std::string locked = LockFolder(folder, fd);
   if (fd >= 0) ::close(fd);
   return locked;
 }
@@ -81,9 +81,8 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
     return "cannot create the folder " + folder.string() + ": " +
            (error ? error.message() : "not a folder");
   }
-  std::string message;
-  lock_fd_ = LockFolder(folder, message);
-  if (lock_fd_ < 0) {
+  std::string message = LockFolder(folder, lock_fd_);
+  if (!message.empty()) {
     Finish(false);
     return message;
   }

@@ -126,7 +126,8 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
   line.Message = std::move(parsed.Message);
   line.Options.Machine.StandIns = StandInsFor(line.Options.Files);
   if (line.Action == CommandLineAction::kRun) {
-    if (auto problem = ValidateConfig(line.Options.Machine)) return BadUsage(*problem);
+    if (std::string problem = ValidateConfig(line.Options.Machine); !problem.empty())
+      return BadUsage(problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
       return BadUsage(problem);
   }

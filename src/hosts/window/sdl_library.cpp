@@ -11,12 +11,11 @@ SdlLibrary::SdlLibrary() {
 
 SdlLibrary::~SdlLibrary() { SDL_Quit(); }
 
-std::unique_ptr<SdlSubsystem> SdlSubsystem::Start(uint32_t flag, std::string& error) {
-  if (SDL_InitSubSystem(flag) != 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  return std::unique_ptr<SdlSubsystem>(new SdlSubsystem(flag));
+std::string SdlSubsystem::Start(uint32_t flag, std::unique_ptr<SdlSubsystem>& subsystem) {
+  subsystem.reset();
+  if (SDL_InitSubSystem(flag) != 0) return SDL_GetError();
+  subsystem.reset(new SdlSubsystem(flag));
+  return {};
 }
 
 SdlSubsystem::~SdlSubsystem() { SDL_QuitSubSystem(flag_); }

@@ -19,8 +19,9 @@ class SdlLibrary {
 
 class SdlSubsystem {
  public:
-  // Null, with SDL's reason in `error`, where the subsystem cannot be had.
-  static std::unique_ptr<SdlSubsystem> Start(uint32_t flag, std::string& error);
+  // Starts the subsystem into `subsystem`; returns SDL's reason where it
+  // cannot be had, empty when it started.
+  static std::string Start(uint32_t flag, std::unique_ptr<SdlSubsystem>& subsystem);
   ~SdlSubsystem();
   SdlSubsystem(const SdlSubsystem&) = delete;
   SdlSubsystem& operator=(const SdlSubsystem&) = delete;

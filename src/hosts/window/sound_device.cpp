@@ -17,7 +17,8 @@ int PreferredRate() {
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> SoundDevice::Open(std::string& error) {
+std::string SoundDevice::Open(std::unique_ptr<SoundDevice>& opened) {
+  opened.reset();
   std::unique_ptr<SoundDevice> sound(new SoundDevice());
   SDL_AudioSpec wanted{};
   wanted.freq = PreferredRate();
@@ -32,14 +33,12 @@ std::unique_ptr<SoundDevice> SoundDevice::Open(std::string& error) {
   sound->device_ =
       SDL_OpenAudioDevice(nullptr, 0, &wanted, &sound->spec_,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (sound->device_ == 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+  if (sound->device_ == 0) return SDL_GetError();
   const size_t rate = static_cast<size_t>(sound->spec_.freq);
   sound->ring_ = std::make_unique<AudioRing>(rate * kRingMs / 1000);
   sound->consumer_ = std::make_unique<SoundConsumer>(*sound->ring_, sound->TargetFrames());
-  return sound;
+  opened = std::move(sound);
+  return {};
 }
 
 SoundDevice::~SoundDevice() {

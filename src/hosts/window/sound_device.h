@@ -22,9 +22,10 @@ class SoundDevice {
   static constexpr int kBufferMs = 10;
   static constexpr int kFallbackRate = 48000;
 
-  // The device, paused, or null with the reason in `error`. Needs SDL's audio
-  // subsystem, for the object's lifetime.
-  static std::unique_ptr<SoundDevice> Open(std::string& error);
+  // Opens the device, paused, into `sound`; returns the reason where it
+  // cannot, empty when it opened. Needs SDL's audio subsystem, for the
+  // object's lifetime.
+  static std::string Open(std::unique_ptr<SoundDevice>& sound);
   // Closes the device first: its callback has stopped before the ring goes.
   ~SoundDevice();
   SoundDevice(const SoundDevice&) = delete;

@@ -30,24 +30,26 @@ double MillisecondsSince(uint64_t start) {
 
 // SDL falls back to a driver that draws nowhere when no screen answers; a
 // window nobody can see is no display, unless that driver was asked for.
-static bool OnlyAnInvisibleDriver(std::string& error) {
+static bool OnlyAnInvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) return false;
   const std::string name = driver;
   if (name != "offscreen" && name != "dummy") return false;
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (asked != nullptr && name == asked) return false;
-  error = "no screen to open a window on";
-  return true;
+  return asked == nullptr || name != asked;
 }
 
-std::unique_ptr<WindowDisplay> WindowDisplay::Open(std::string& error) {
-  if (OnlyAnInvisibleDriver(error)) return nullptr;
+std::string WindowDisplay::Open(std::unique_ptr<WindowDisplay>& display) {
+  display.reset();
+  if (OnlyAnInvisibleDriver()) return "no screen to open a window on";
   const PixelSize size = InitialWindowSize(UsableDisplayArea());
-  const WindowAndRenderer made = CreateWindowAndRenderer(kTitle, size.Width, size.Height, error);
-  if (made.Renderer == nullptr) return nullptr;
+  WindowAndRenderer made;
+  if (std::string error = CreateWindowAndRenderer(kTitle, size.Width, size.Height, made);
+      !error.empty())
+    return error;
   SDL_SetWindowMinimumSize(made.Window, kMinimumWidth, kMinimumHeight);
-  return std::unique_ptr<WindowDisplay>(new WindowDisplay(made.Window, made.Renderer));
+  display.reset(new WindowDisplay(made.Window, made.Renderer));
+  return {};
 }
 
 WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)

@@ -16,9 +16,10 @@
 
 class WindowDisplay : public HostHooks {
  public:
-  // The window titled "Quarrytone", or null with the reason in `error`.
-  // Needs SDL's video subsystem, for the object's lifetime.
-  static std::unique_ptr<WindowDisplay> Open(std::string& error);
+  // Opens the window titled "Quarrytone" into `display`; returns the reason
+  // where it cannot, empty when it opened. Needs SDL's video subsystem, for
+  // the object's lifetime.
+  static std::string Open(std::unique_ptr<WindowDisplay>& display);
   ~WindowDisplay() override;
   WindowDisplay(const WindowDisplay&) = delete;
   WindowDisplay& operator=(const WindowDisplay&) = delete;

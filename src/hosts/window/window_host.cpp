@@ -35,10 +35,10 @@ void Say(std::FILE* err, const std::string& message) {
 template <typename Output>
 std::unique_ptr<Output> OpenOn(uint32_t subsystem_flag, std::unique_ptr<SdlSubsystem>& subsystem,
                                std::FILE* err, const char* what, const char* instead) {
-  std::string error;
-  subsystem = SdlSubsystem::Start(subsystem_flag, error);
-  std::unique_ptr<Output> output = subsystem ? Output::Open(error) : nullptr;
-  if (!output) {
+  std::unique_ptr<Output> output;
+  std::string error = SdlSubsystem::Start(subsystem_flag, subsystem);
+  if (error.empty()) error = Output::Open(output);
+  if (!error.empty()) {
     subsystem.reset();
     Say(err, std::string("no ") + what + " (" + error + "); " + instead);
   }

@@ -27,32 +27,29 @@ bool DrawnByTheProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
-WindowAndRenderer Create(const char* title, int width, int height, std::string& error) {
-  WindowAndRenderer made;
-  made.Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                 height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (made.Window == nullptr) {
-    error = SDL_GetError();
-    return {};
+std::string Create(const char* title, int width, int height, WindowAndRenderer& made) {
+  made = {};
+  SDL_Window* window =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) return SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) {
+    std::string error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    return error;
   }
-  made.Renderer = SDL_CreateRenderer(made.Window, -1, 0);
-  if (made.Renderer == nullptr) {
-    error = SDL_GetError();
-    SDL_DestroyWindow(made.Window);
-    return {};
-  }
-  return made;
+  made = {window, renderer};
+  return {};
 }
 
 }  // namespace
 
-WindowAndRenderer CreateWindowAndRenderer(const char* title, int width, int height,
-                                          std::string& error) {
-  WindowAndRenderer made = Create(title, width, height, error);
-  if (made.Renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
-      !DrawnByTheProcessor(made.Renderer)) {
-    return made;
-  }
+std::string CreateWindowAndRenderer(const char* title, int width, int height,
+                                    WindowAndRenderer& made) {
+  if (std::string error = Create(title, width, height, made); !error.empty()) return error;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !DrawnByTheProcessor(made.Renderer))
+    return {};
   // A new window too: one that has held an OpenGL context keeps its ways.
   SDL_DestroyRenderer(made.Renderer);
   SDL_DestroyWindow(made.Window);
@@ -61,7 +58,7 @@ WindowAndRenderer CreateWindowAndRenderer(const char* title, int width, int heig
   // avoids, at three times the cost of the plain framebuffer.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  made = Create(title, width, height, error);
+  std::string error = Create(title, width, height, made);
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-  return made;
+  return error;
 }

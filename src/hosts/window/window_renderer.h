@@ -6,7 +6,7 @@
 #include <string>
 
 struct WindowAndRenderer {
-  SDL_Window* Window = nullptr;  // both null, with SDL's reason in `error`, on failure
+  SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
 };
 
@@ -14,6 +14,7 @@ struct WindowAndRenderer {
 // of renderer, unless that is OpenGL drawn by the processor (Mesa's llvmpipe
 // and its kin, as under Xvfb or in many virtual machines): there SDL's own
 // software renderer does the same drawing for about half the processor time.
-// A renderer named in SDL_RENDER_DRIVER is taken as it is.
-WindowAndRenderer CreateWindowAndRenderer(const char* title, int width, int height,
-                                          std::string& error);
+// A renderer named in SDL_RENDER_DRIVER is taken as it is. Returns SDL's
+// reason on failure (`made` then holds neither), empty when both were made.
+std::string CreateWindowAndRenderer(const char* title, int width, int height,
+                                    WindowAndRenderer& made);

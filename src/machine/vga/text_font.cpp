@@ -20,55 +20,40 @@ constexpr size_t kReadLimit = 1 << 20;  // far above any PSF1 file; stops a runa
 
 #ifdef QUARRYTONE_FONT_ZLIB
 // Reads the whole file through zlib, which passes plain files through as they are.
-bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>* bytes, std::string* error) {
+std::string ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
   gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path.string();
-    return false;
-  }
+  if (file == nullptr) return "cannot open " + path.string();
   uint8_t chunk[4096];
   int got = 0;
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0 && bytes->size() < kReadLimit)
-    bytes->insert(bytes->end(), chunk, chunk + got);
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0 && bytes.size() < kReadLimit)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   const bool failed = got < 0;
   gzclose(file);
-  if (failed) *error = "cannot read " + path.string();
-  return !failed;
+  return failed ? "cannot read " + path.string() : std::string();
 }
 #else
 // Where there is no zlib (the web page, which ships the font unpacked), plain files only.
-bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>* bytes, std::string* error) {
+std::string ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot open " + path.string();
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (bytes->size() > kReadLimit) bytes->resize(kReadLimit);
-  const bool failed = file.bad();
-  if (failed) *error = "cannot read " + path.string();
-  return !failed;
+  if (!file) return "cannot open " + path.string();
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (bytes.size() > kReadLimit) bytes.resize(kReadLimit);
+  return file.bad() ? "cannot read " + path.string() : std::string();
 }
 #endif
 
 }  // namespace
 
-std::optional<TextFont> TextFont::Load(const std::filesystem::path& path, std::string* error) {
+std::string TextFont::Load(const std::filesystem::path& path, TextFont& font) {
   std::vector<uint8_t> bytes;
-  if (!ReadAll(path, &bytes, error)) return std::nullopt;
+  if (std::string error = ReadAll(path, bytes); !error.empty()) return error;
   const bool psf1 =
       bytes.size() >= kPsf1HeaderSize && bytes[0] == kPsf1Magic0 && bytes[1] == kPsf1Magic1;
-  if (!psf1 || bytes[3] != kHeight) {
-    *error = path.string() + " is not an 8x16 PSF1 font";
-    return std::nullopt;
-  }
-  if (bytes.size() < kPsf1HeaderSize + kGlyphs * kHeight) {
-    *error = path.string() + " is too short for 256 glyphs";
-    return std::nullopt;
-  }
-  TextFont font;
+  if (!psf1 || bytes[3] != kHeight) return path.string() + " is not an 8x16 PSF1 font";
+  if (bytes.size() < kPsf1HeaderSize + kGlyphs * kHeight)
+    return path.string() + " is too short for 256 glyphs";
   std::copy_n(bytes.begin() + kPsf1HeaderSize, kGlyphs * kHeight, font.rows_.begin());
-  return font;
+  return {};
 }
 
 TextFont TextFont::FromRows(const std::array<uint8_t, kGlyphs * kHeight>& rows) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 constexpr const char* kDefaultFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
@@ -16,8 +15,9 @@ class TextFont {
   static constexpr int kGlyphs = 256;
   static constexpr int kHeight = 16;
 
-  // The font, or nothing with a one-line reason in *error.
-  static std::optional<TextFont> Load(const std::filesystem::path& path, std::string* error);
+  // Reads the font into `font`; returns a one-line reason where the file is
+  // no such font, empty when it was read.
+  static std::string Load(const std::filesystem::path& path, TextFont& font);
   // A font built in memory (tests): kGlyphs * kHeight rows, bit 7 leftmost.
   static TextFont FromRows(const std::array<uint8_t, kGlyphs * kHeight>& rows);
 

@@ -202,9 +202,10 @@ void Vga::Render(uint32_t* pixels) {
   }
   if (!s.FontTried) {
     s.FontTried = true;
-    std::string error;
-    s.Font = TextFont::Load(s.FontPath, &error);
-    if (!s.Font)
+    TextFont font;
+    if (const std::string error = TextFont::Load(s.FontPath, font); error.empty())
+      s.Font = font;
+    else
       std::fprintf(stderr, "quarrytone: %s; text cells are drawn blank\n", error.c_str());
   }
   screen::RenderText(s.Text.data(), s.Font ? &*s.Font : nullptr, s.Palette, pixels);

@@ -16,11 +16,10 @@ class DummyDisplay : public testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     sdl_ = std::make_unique<SdlLibrary>();
-    std::string error;
-    video_ = SdlSubsystem::Start(SDL_INIT_VIDEO, error);
-    ASSERT_TRUE(video_) << error;
-    display_ = WindowDisplay::Open(error);
-    ASSERT_TRUE(display_) << error;
+    const std::string video_error = SdlSubsystem::Start(SDL_INIT_VIDEO, video_);
+    ASSERT_EQ(video_error, "");
+    const std::string display_error = WindowDisplay::Open(display_);
+    ASSERT_EQ(display_error, "");
   }
   void TearDown() override {
     display_.reset();

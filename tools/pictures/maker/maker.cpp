@@ -91,26 +91,33 @@ bool AllFit(const std::array<Bitmap, kPictureCount>& pictures, bool list, std::o
   return fit;
 }
 
-bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::string& directory,
-              std::ostream& err) {
+// Throws where a file cannot be written.
+void WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::string& directory) {
   std::error_code code;
   std::filesystem::create_directories(directory, code);
-  std::string error;
   for (int p = 1; p <= kPictureCount; ++p) {
-    const std::filesystem::path path = std::filesystem::path(directory) / PictureFileName(p);
-    error = WritePalettePng(path, ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite));
-    if (!error.empty()) {
-      err << kName << ": " << error << "\n";
-      return false;
-    }
+    WritePngOrThrow(std::filesystem::path(directory) / PictureFileName(p),
+                    ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite));
   }
-  const std::filesystem::path full = std::filesystem::path(directory) / kFullImageFileName;
-  error = WritePalettePng(full, RenderDuskQuarry());
-  if (!error.empty()) {
-    err << kName << ": " << error << "\n";
-    return false;
+  WritePngOrThrow(std::filesystem::path(directory) / kFullImageFileName, RenderDuskQuarry());
+}
+
+// Throws at the first fault in the source, the font or a write.
+int Make(const Request& request, std::ostream& out, std::ostream& err) {
+  std::vector<uint8_t> bytes;
+  if (std::string error = ReadRegularFile(request.Source, kMostSourceBytes, bytes); !error.empty())
+    throw FileProblem(request.Source, error);
+  const std::vector<PictureSource> sources = ParsePictureSource(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), request.Source);
+  const Font font(request.Font);
+  std::array<Bitmap, kPictureCount> pictures;
+  for (size_t i = 0; i < pictures.size(); ++i) pictures[i] = RenderPicture(sources[i], font);
+  if (!AllFit(pictures, request.Sizes, out, err)) {
+    err << kName << ": nothing written\n";
+    return kExitFailure;
   }
-  return true;
+  WriteAll(pictures, request.Directory);
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -118,25 +125,12 @@ bool WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::stri
 int RunPictureMaker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Request request;
   if (const int status = Parse(args, &request, out, err); status >= 0) return status;
-  std::vector<uint8_t> bytes;
-  std::string error = ReadRegularFile(request.Source, kMostSourceBytes, bytes);
-  if (!error.empty())
-    return err << kName << ": " << request.Source << ": " << error << "\n", kExitFailure;
-  const std::optional<std::vector<uint8_t>> text = std::move(bytes);
-  const std::optional<std::vector<PictureSource>> sources = ParsePictureSource(
-      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), request.Source,
-      &error);
-  if (!sources) return err << kName << ": " << error << "\n", kExitFailure;
-  const Font font(request.Font);
-  if (!font.Ok()) return err << kName << ": " << font.Error() << "\n", kExitFailure;
-  std::array<Bitmap, kPictureCount> pictures;
-  for (size_t i = 0; i < pictures.size(); ++i) pictures[i] = RenderPicture((*sources)[i], font);
-  if (!AllFit(pictures, request.Sizes, out, err)) {
-    err << kName << ": nothing written\n";
+  try {
+    return Make(request, out, err);
+  } catch (const std::exception& problem) {
+    err << kName << ": " << problem.what() << "\n";
     return kExitFailure;
   }
-  if (!WriteAll(pictures, request.Directory, err)) return kExitFailure;
-  return kExitSuccess;
 }
 
 }  // namespace pictures

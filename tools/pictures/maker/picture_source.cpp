@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "pictures/layout.h"
 
@@ -34,61 +35,62 @@ std::string Join(const std::vector<std::string>& tokens, size_t from) {
   return joined;
 }
 
-// Reads one shape line; returns the reason when it is not one.
-std::string ParseShape(std::vector<std::string> tokens, Shape* shape) {
+// Reads one shape line; throws std::invalid_argument with the reason when it
+// is not one.
+Shape ParseShape(std::vector<std::string> tokens) {
   const std::map<std::string, Ink, std::less<>> inks = {
       {"draw", Ink::kDraw}, {"erase", Ink::kErase}, {"invert", Ink::kInvert}};
+  Shape shape;
   if (const auto ink = inks.find(tokens[0]); ink != inks.end()) {
-    shape->Mode = ink->second;
+    shape.Mode = ink->second;
     tokens.erase(tokens.begin());
-    if (tokens.empty()) return "a shape must follow '" + ink->first + "'";
+    if (tokens.empty()) throw std::invalid_argument("a shape must follow '" + ink->first + "'");
   }
-  shape->Kind = tokens[0];
-  const auto count = kNumberCounts.find(shape->Kind);
-  if (count == kNumberCounts.end()) return "unknown shape '" + shape->Kind + "'";
+  shape.Kind = tokens[0];
+  const auto count = kNumberCounts.find(shape.Kind);
+  if (count == kNumberCounts.end())
+    throw std::invalid_argument("unknown shape '" + shape.Kind + "'");
   size_t i = 1;
-  const bool is_text = shape->Kind == "text";
+  const bool is_text = shape.Kind == "text";
   for (; i < tokens.size() && (!is_text || i <= count->second); ++i) {
     const std::optional<int> value = Number(tokens[i]);
-    if (!value) return "'" + tokens[i] + "' is not a whole number";
-    shape->Numbers.push_back(*value);
+    if (!value) throw std::invalid_argument("'" + tokens[i] + "' is not a whole number");
+    shape.Numbers.push_back(*value);
   }
   if (is_text) {
-    shape->Words = Join(tokens, i);
-    if (shape->Numbers.size() < count->second || shape->Words.empty()) {
-      return "text takes CX CY SIZE and the words";
-    }
-    return "";
+    shape.Words = Join(tokens, i);
+    if (shape.Numbers.size() < count->second || shape.Words.empty())
+      throw std::invalid_argument("text takes CX CY SIZE and the words");
+    return shape;
   }
-  const bool pairs = shape->Kind == "poly";
-  if (pairs ? shape->Numbers.size() < count->second || shape->Numbers.size() % 2 != 0
-            : shape->Numbers.size() != count->second) {
-    return shape->Kind + " takes " +
-           (pairs ? "three corners or more" : std::to_string(count->second) + " numbers");
+  const bool pairs = shape.Kind == "poly";
+  if (pairs ? shape.Numbers.size() < count->second || shape.Numbers.size() % 2 != 0
+            : shape.Numbers.size() != count->second) {
+    throw std::invalid_argument(
+        shape.Kind + " takes " +
+        (pairs ? "three corners or more" : std::to_string(count->second) + " numbers"));
   }
-  return "";
+  return shape;
 }
 
-std::string CheckAllPresent(const std::vector<PictureSource>& pictures) {
+// The first picture number the source leaves out, if any.
+std::optional<int> FirstMissing(const std::vector<PictureSource>& pictures) {
   for (int p = 1; p <= kPictureCount; ++p) {
     const bool found = std::any_of(pictures.begin(), pictures.end(),
                                    [p](const PictureSource& s) { return s.Number == p; });
-    if (!found) return "picture " + std::to_string(p) + " is missing";
+    if (!found) return p;
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::vector<PictureSource>> ParsePictureSource(std::string_view text,
-                                                             const std::string& name,
-                                                             std::string* error) {
+std::vector<PictureSource> ParsePictureSource(std::string_view text, const std::string& name) {
   std::vector<PictureSource> pictures;
   std::istringstream in{std::string(text)};
   int line_number = 0;
   auto fail = [&](const std::string& reason) {
-    *error = name + ":" + std::to_string(line_number) + ": " + reason;
-    return std::nullopt;
+    throw std::runtime_error(name + ":" + std::to_string(line_number) + ": " + reason);
   };
   for (std::string line; std::getline(in, line);) {
     ++line_number;
@@ -96,21 +98,22 @@ std::optional<std::vector<PictureSource>> ParsePictureSource(std::string_view te
     if (tokens.empty()) continue;
     if (tokens[0] == "picture") {
       const std::optional<int> number = tokens.size() > 1 ? Number(tokens[1]) : std::nullopt;
-      if (!number || *number < 1 || *number > kPictureCount) {
-        return fail("'picture' takes a number from 1 to 37");
-      }
-      if (*number != static_cast<int>(pictures.size()) + 1) {
-        return fail("picture " + std::to_string(*number) + " out of order or repeated");
-      }
+      if (!number || *number < 1 || *number > kPictureCount)
+        fail("'picture' takes a number from 1 to 37");
+      if (*number != static_cast<int>(pictures.size()) + 1)
+        fail("picture " + std::to_string(*number) + " out of order or repeated");
       pictures.push_back({*number, Join(tokens, 2), {}});
       continue;
     }
-    if (pictures.empty()) return fail("a shape before the first 'picture' line");
-    Shape shape;
-    if (const std::string reason = ParseShape(tokens, &shape); !reason.empty()) return fail(reason);
-    pictures.back().Shapes.push_back(std::move(shape));
+    if (pictures.empty()) fail("a shape before the first 'picture' line");
+    try {
+      pictures.back().Shapes.push_back(ParseShape(tokens));
+    } catch (const std::invalid_argument& reason) {
+      fail(reason.what());
+    }
   }
-  if (const std::string reason = CheckAllPresent(pictures); !reason.empty()) return fail(reason);
+  if (const std::optional<int> missing = FirstMissing(pictures))
+    fail("picture " + std::to_string(*missing) + " is missing");
   return pictures;
 }
 

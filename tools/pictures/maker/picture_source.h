@@ -37,11 +37,9 @@ struct PictureSource {
   std::vector<Shape> Shapes;
 };
 
-// Every picture from 1 to 37 exactly once, in number order. On failure
-// returns nothing and sets *error to "NAME:LINE: reason".
-std::optional<std::vector<PictureSource>> ParsePictureSource(std::string_view text,
-                                                             const std::string& name,
-                                                             std::string* error);
+// Every picture from 1 to 37 exactly once, in number order. Throws
+// std::runtime_error with "NAME:LINE: reason" at the first mistake.
+std::vector<PictureSource> ParsePictureSource(std::string_view text, const std::string& name);
 
 Bitmap RenderPicture(const PictureSource& source, const Font& font);
 

@@ -5,32 +5,26 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 
 namespace pictures {
 
 struct Font::State {
   FT_Library Library = nullptr;
   FT_Face Face = nullptr;
-  std::string Error;
+  ~State() {
+    if (Face) FT_Done_Face(Face);
+    if (Library) FT_Done_FreeType(Library);
+  }
 };
 
 Font::Font(const std::filesystem::path& path) : state_(std::make_unique<State>()) {
-  if (FT_Init_FreeType(&state_->Library) != 0) {
-    state_->Error = "cannot start FreeType";
-    return;
-  }
-  if (FT_New_Face(state_->Library, path.c_str(), 0, &state_->Face) != 0) {
-    state_->Error = path.string() + ": cannot read it as a font";
-  }
+  if (FT_Init_FreeType(&state_->Library) != 0) throw std::runtime_error("cannot start FreeType");
+  if (FT_New_Face(state_->Library, path.c_str(), 0, &state_->Face) != 0)
+    throw std::runtime_error(path.string() + ": cannot read it as a font");
 }
 
-Font::~Font() {
-  if (state_->Face) FT_Done_Face(state_->Face);
-  if (state_->Library) FT_Done_FreeType(state_->Library);
-}
-
-bool Font::Ok() const { return state_->Error.empty(); }
-const std::string& Font::Error() const { return state_->Error; }
+Font::~Font() = default;
 
 namespace {
 
@@ -73,7 +67,6 @@ TextMask MaskOf(const std::vector<InkedPixel>& pixels) {
 }  // namespace
 
 TextMask Font::Render(const std::string& text, int pixel_size, int extra_spacing) const {
-  if (!Ok()) return {};
   FT_Face face = state_->Face;
   FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size));
   std::vector<InkedPixel> pixels;

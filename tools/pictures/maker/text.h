@@ -19,14 +19,11 @@ struct TextMask {
 
 class Font {
  public:
-  // On failure Ok() is false and Error() says why.
+  // Throws std::runtime_error, saying why, when the file is no font.
   explicit Font(const std::filesystem::path& path);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
-
-  bool Ok() const;
-  const std::string& Error() const;
 
   // `text` in ASCII at `pixel_size` pixels to the em, with the font's
   // spacing plus `extra_spacing` pixels between letters.
