@@ -136,6 +136,8 @@ def failure_cases(pictures, hold_for):
         ("missing module", None, pictures, [], []),
         ("bad signature", s3m_fixture.with_signature(song, b"SCRX"), pictures, [], []),
         ("short header", song[:50], pictures, [], []),
+        # The sample's bytes are the module's last.
+        ("module short in its sample", song[:-100], pictures, [], []),
         ("missing picture file", song, None, [], []),
         ("picture file short in the pictures", song, pictures[:30000], [], []),
         ("picture file short in the palette", song, pictures[:PICTURE_BLOCK + 100], [], []),
