@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The files the system opens in its folder, by the names it asks DOS for.
+constexpr const char* kModuleFileName = "speed-up.s3m";
+constexpr const char* kPictureFileName = "quarrytn.dat";
+
 // The whole run: boot dialogue, loading, the show, shutdown, credits.
 void Main();
 
