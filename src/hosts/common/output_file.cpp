@@ -56,10 +56,17 @@ std::string OutputFile::Create(const std::filesystem::path& path) {
   return {};
 }
 
-void OutputFile::Write(const void* bytes, size_t count) {
+void OutputFile::Write(const void* bytes, size_t count) { Put(bytes, count, -1); }
+
+void OutputFile::WriteAt(uint64_t offset, const void* bytes, size_t count) {
+  Put(bytes, count, static_cast<int64_t>(offset));
+}
+
+void OutputFile::Put(const void* bytes, size_t count, int64_t offset) {
   const auto* next = static_cast<const char*>(bytes);
   while (count > 0 && fd_ >= 0 && error_.empty()) {
-    const ssize_t n = ::write(fd_, next, count);
+    const ssize_t n = offset < 0 ? ::write(fd_, next, count)
+                                 : ::pwrite(fd_, next, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -67,9 +74,12 @@ void OutputFile::Write(const void* bytes, size_t count) {
       return;
     }
     next += n;
+    if (offset >= 0) offset += n;
     count -= static_cast<size_t>(n);
   }
 }
+
+bool OutputFile::Seekable() const { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_CUR) >= 0; }
 
 void OutputFile::Fail(const std::string& what, const std::string& reason) {
   if (error_.empty()) error_ = what + " " + path_.string() + ": " + reason;

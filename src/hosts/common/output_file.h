@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,11 @@ class OutputFile {
   // Creates the side file; returns an empty string or a one-line message.
   std::string Create(const std::filesystem::path& path);
   void Write(const void* bytes, size_t count);
+  // Writes over bytes already written, `offset` bytes from the start (a
+  // header filled in at the end); the output must be Seekable.
+  void WriteAt(uint64_t offset, const void* bytes, size_t count);
+  // Whether WriteAt can work: not a pipe, a socket or a terminal.
+  bool Seekable() const;
   // Records a failure of something writing through Descriptor().
   void Fail(const std::string& what, const std::string& reason);
   // Closes and renames into place; returns the first failure since
@@ -41,6 +47,8 @@ class OutputFile {
   static std::filesystem::path SideTemplate(const std::filesystem::path& path);
 
  private:
+  // Writes all of `bytes` at the end (offset < 0) or at `offset`.
+  void Put(const void* bytes, size_t count, int64_t offset);
   void FailWithErrno(const char* what);
   void Close();
 

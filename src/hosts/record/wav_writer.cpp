@@ -1,22 +1,51 @@
 #include "hosts/record/wav_writer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
+constexpr int kChannels = 2;
+constexpr int kBytesPerFrame = kChannels * 2;
+constexpr size_t kHeaderBytes = 44;
+
 bool AllZero(const int16_t* samples, size_t count) {
   return std::all_of(samples, samples + count, [](int16_t s) { return s == 0; });
 }
 
+// The canonical header of 16-bit PCM: RIFF, "fmt " and "data" with their
+// sizes, all little-endian.
+std::array<uint8_t, kHeaderBytes> HeaderBytes(int rate, uint32_t data_bytes) {
+  std::array<uint8_t, kHeaderBytes> header{};
+  size_t at = 0;
+  auto tag = [&](const char* four) {
+    for (int i = 0; i < 4; ++i) header[at++] = static_cast<uint8_t>(four[i]);
+  };
+  auto number = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header[at++] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  tag("RIFF");
+  number(static_cast<uint32_t>(kHeaderBytes - 8) + data_bytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  number(16, 4);
+  number(1, 2);  // PCM
+  number(kChannels, 2);
+  number(static_cast<uint32_t>(rate), 4);
+  number(static_cast<uint32_t>(rate) * kBytesPerFrame, 4);
+  number(kBytesPerFrame, 2);
+  number(16, 2);  // bits per sample
+  tag("data");
+  number(data_bytes, 4);
+  return header;
+}
+
 }  // namespace
 
-WavWriter::~WavWriter() {
-  if (sound_ != nullptr) sf_close(sound_);
-}
+WavWriter::~WavWriter() = default;
 
 int WavWriter::HeaderRate(double frames_per_second) {
   return static_cast<int>(std::lround(frames_per_second));
@@ -25,15 +54,15 @@ int WavWriter::HeaderRate(double frames_per_second) {
 std::string WavWriter::Open(const std::filesystem::path& path) { return file_.Create(path); }
 
 void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
-  if (frames == 0 || !(frames_per_second > 0) || !error_.empty()) return;
+  if (frames == 0 || !(frames_per_second > 0) || !file_.Error().empty()) return;
   last_rate_ = frames_per_second;
-  if (sound_ == nullptr) {
+  if (!started_) {
     if (AllZero(stereo, frames * 2)) {
       silent_seconds_ += static_cast<double>(frames) / frames_per_second;
       return;
     }
     Start(frames_per_second);
-    if (sound_ == nullptr) return;
+    if (!started_) return;
   }
   converted_.clear();
   converter_.Convert(stereo, frames, frames_per_second, converted_);
@@ -42,20 +71,13 @@ void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_se
 
 std::string WavWriter::Finish(bool keep) {
   if (!keep) {
-    if (sound_ != nullptr) sf_close(sound_);
-    sound_ = nullptr;
     file_.Discard();
     return {};
   }
-  if (sound_ == nullptr && file_.Descriptor() >= 0 && error_.empty()) Start(last_rate_);
-  if (sound_ != nullptr) {
+  if (!started_ && file_.Descriptor() >= 0 && file_.Error().empty()) Start(last_rate_);
+  if (started_) {
     Drain();
-    if (sf_close(sound_) != 0 && error_.empty()) Fail("cannot finish");
-    sound_ = nullptr;
-  }
-  if (!error_.empty()) {
-    file_.Discard();
-    return error_;
+    WriteHeader();
   }
   if (std::string error = file_.Commit(); !error.empty()) return error;
   if (full_) {
@@ -69,21 +91,21 @@ std::string WavWriter::Finish(bool keep) {
 }
 
 void WavWriter::Start(double rate) {
-  SF_INFO info{};
-  info.samplerate = HeaderRate(rate);
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  sound_ = sf_open_fd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
-  if (sound_ == nullptr) {
-    Fail("cannot write");
+  if (!file_.Seekable()) {
+    file_.Fail("cannot write", "a WAV file needs an output it can go back in (not a pipe)");
     return;
   }
+  header_rate_ = HeaderRate(rate);
+  const auto header = HeaderBytes(header_rate_, 0);  // its sizes written again by Finish
+  file_.Write(header.data(), header.size());
+  if (!file_.Error().empty()) return;
+  started_ = true;
   converter_ = RateConverter(rate);
   WriteSilence(static_cast<uint64_t>(std::llround(silent_seconds_ * rate)));
 }
 
 void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
-  if (!error_.empty() || full_ || frames == 0) return;
+  if (!file_.Error().empty() || full_ || frames == 0) return;
   if (frames >= most_frames_ - frames_written_) {
     frames = static_cast<size_t>(most_frames_ - frames_written_);
     full_ = true;
@@ -105,24 +127,25 @@ void WavWriter::Drain() {
   unwritten_.clear();
 }
 
+// The samples go out as they are held: the file is little-endian, as the
+// hosts this runs on are.
 void WavWriter::Write(const int16_t* stereo, size_t frames) {
-  const auto count = static_cast<sf_count_t>(frames);
-  if (count > 0 && error_.empty() && sf_writef_short(sound_, stereo, count) != count) {
-    Fail("cannot write");
-  }
+  static_assert(std::endian::native == std::endian::little);
+  file_.Write(stereo, frames * kBytesPerFrame);
+}
+
+void WavWriter::WriteHeader() {
+  const auto header =
+      HeaderBytes(header_rate_, static_cast<uint32_t>(frames_written_ * kBytesPerFrame));
+  file_.WriteAt(0, header.data(), header.size());
 }
 
 void WavWriter::WriteSilence(uint64_t frames) {
   static constexpr size_t kChunk = 4096;
   const std::vector<int16_t> zeros(kChunk * 2, 0);
-  while (frames > 0 && error_.empty() && !full_) {
+  while (frames > 0 && file_.Error().empty() && !full_) {
     size_t now = static_cast<size_t>(std::min<uint64_t>(frames, kChunk));
     WriteFrames(zeros.data(), now);
     frames -= now;
   }
-}
-
-void WavWriter::Fail(const std::string& what) {
-  const char* reason = sound_ != nullptr ? sf_strerror(sound_) : sf_strerror(nullptr);
-  error_ = what + " " + file_.Path().string() + ": " + reason;
 }

@@ -10,8 +10,6 @@
 #include "hosts/common/rate_converter.h"
 #include "machine/host_hooks.h"
 
-typedef struct sf_private_tag SNDFILE;
-
 // The card's rate can change during a run (the system sets the voice count
 // at start-up, before the music), but a WAV file has one rate. The file takes
 // the rate in force when the first non-silent audio arrives; the silence
@@ -23,6 +21,11 @@ typedef struct sf_private_tag SNDFILE;
 // The file's header counts its bytes in 32 bits, so it holds a little under
 // 4 GiB of sound (6 h 45 min at 44,100 Hz): the writer stops there, keeps a
 // valid file of what fits and says so in Finish.
+//
+// The file is the plain 44-byte header (RIFF, a 16-byte "fmt " chunk, "data")
+// and the frames. The header's sizes are filled in by Finish, which writes the
+// header again over the first one, so the output must be seekable: a pipe is
+// refused with a message.
 class WavWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
@@ -54,12 +57,13 @@ class WavWriter : public HostHooks {
   void WriteSilence(uint64_t frames);
   void Drain();
   void Write(const int16_t* stereo, size_t frames);
-  void Fail(const std::string& what);
+  void WriteHeader();
 
   static constexpr size_t kWriteFrames = 8192;  // 32 KiB a write
 
   OutputFile file_;
-  SNDFILE* sound_ = nullptr;
+  bool started_ = false;  // the header is written and the rate fixed
+  int header_rate_ = 0;
   uint64_t most_frames_;
   uint64_t frames_written_ = 0;
   bool full_ = false;  // reached most_frames_
@@ -68,5 +72,4 @@ class WavWriter : public HostHooks {
   double silent_seconds_ = 0;  // heard before the file's rate was known
   std::vector<int16_t> converted_;
   std::vector<int16_t> unwritten_;  // frames taken but not yet written
-  std::string error_;
 };

@@ -55,8 +55,9 @@ std::string WindowDisplay::Open(std::unique_ptr<WindowDisplay>& display) {
 WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
   SDL_RendererInfo info{};
-  targets_ =
-      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+  targets_ = known && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  software_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   WarmUp();
 }
 
@@ -98,6 +99,7 @@ void WindowDisplay::ToggleFullScreen() {
 void WindowDisplay::ForgetTextures() {
   for (ModeTextures& textures : modes_) Destroy(textures);
   upload_ = !pixels_.empty();
+  resampled_ = false;
   redraw_ = true;
 }
 
@@ -108,6 +110,7 @@ void WindowDisplay::Keep(const VgaFrame& frame) {
   }
   pixels_.assign(frame.Pixels, frame.Pixels + static_cast<size_t>(frame.Width) * frame.Height);
   upload_ = true;
+  resampled_ = false;
 }
 
 // The size's own textures, else the other size's slot, emptied.
@@ -135,12 +138,14 @@ void WindowDisplay::Present(uint64_t number) {
   SDL_Texture* shown = scale.Picture.Width > 0 ? Shown(scale) : nullptr;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  if (shown != nullptr) {
-    const SDL_Rect picture = {scale.Picture.X, scale.Picture.Y, scale.Picture.Width,
-                              scale.Picture.Height};
-    SDL_RenderCopy(renderer_, shown, nullptr, &picture);
+  const SDL_Rect picture = {scale.Picture.X, scale.Picture.Y, scale.Picture.Width,
+                            scale.Picture.Height};
+  if (shown != nullptr && software_) {
+    ClearAround(picture, width, height);
+  } else {
+    SDL_RenderClear(renderer_);
   }
+  if (shown != nullptr) SDL_RenderCopy(renderer_, shown, nullptr, &picture);
   SDL_RenderPresent(renderer_);
   redraw_ = false;
   ++figures_.Presented;
@@ -156,6 +161,9 @@ void WindowDisplay::Present(uint64_t number) {
 // smoothed onto the picture; without render targets the source is enlarged
 // with hard edges alone.
 SDL_Texture* WindowDisplay::Shown(const PictureScale& scale) {
+  if (software_) {
+    if (SDL_Texture* picture = Resampled(scale)) return picture;
+  }
   SDL_Texture* source = Source();
   if (source == nullptr || scale.Exact || !targets_) return source;
   SDL_Texture* prescaled = Prescaled(scale);
@@ -179,20 +187,59 @@ SDL_Texture* WindowDisplay::Source() {
   return source;
 }
 
+// The mode's second texture at `size`, made again when it had another;
+// `made` says whether it was.
+SDL_Texture* WindowDisplay::SecondTexture(PixelSize size, int access, bool& made) {
+  SDL_Texture*& texture = mode_->Prescaled;
+  made = texture == nullptr || !(size == mode_->PrescaledSize);
+  if (!made) return texture;
+  ::Destroy(texture);
+  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, size.Width, size.Height);
+  mode_->PrescaledSize = texture != nullptr ? size : PixelSize{};
+  return texture;
+}
+
 SDL_Texture* WindowDisplay::Prescaled(const PictureScale& scale) {
-  const PixelSize size = {frame_size_.Width * scale.PrescaleX,
-                          frame_size_.Height * scale.PrescaleY};
-  SDL_Texture*& prescaled = mode_->Prescaled;
-  if (prescaled == nullptr || !(size == mode_->PrescaledSize)) {
-    ::Destroy(prescaled);
-    prescaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                  size.Width, size.Height);
-    if (prescaled == nullptr) return nullptr;
-    SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
-    mode_->PrescaledSize = size;
-  }
+  bool made = false;
+  SDL_Texture* prescaled =
+      SecondTexture({frame_size_.Width * scale.PrescaleX, frame_size_.Height * scale.PrescaleY},
+                    SDL_TEXTUREACCESS_TARGET, made);
+  if (prescaled == nullptr) return nullptr;
+  if (made) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
   SDL_SetRenderTarget(renderer_, prescaled);
   SDL_RenderCopy(renderer_, mode_->Source, nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
   return prescaled;
+}
+
+// The processor's renderer would enlarge the whole picture and then smooth
+// it over the window in two more passes on every frame; here the picture is
+// made at its size in one, and the renderer copies it as it is.
+SDL_Texture* WindowDisplay::Resampled(const PictureScale& scale) {
+  bool made = false;
+  SDL_Texture* picture =
+      SecondTexture({scale.Picture.Width, scale.Picture.Height}, SDL_TEXTUREACCESS_STREAMING, made);
+  if (picture == nullptr) return nullptr;
+  if (resampled_ && !made) return picture;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return nullptr;
+  resampler_.Prepare(frame_size_, scale);
+  resampler_.Draw(pixels_.data(), static_cast<uint32_t*>(pixels),
+                  pitch / static_cast<int>(sizeof(uint32_t)));
+  SDL_UnlockTexture(picture);
+  resampled_ = true;
+  return picture;
+}
+
+// The window's black outside the picture, the same as clearing it all first.
+void WindowDisplay::ClearAround(const SDL_Rect& picture, int width, int height) {
+  const SDL_Rect bands[] = {
+      {0, 0, width, picture.y},
+      {0, picture.y + picture.h, width, height - picture.y - picture.h},
+      {0, picture.y, picture.x, picture.h},
+      {picture.x + picture.w, picture.y, width - picture.x - picture.w, picture.h},
+  };
+  for (const SDL_Rect& band : bands)
+    if (band.w > 0 && band.h > 0) SDL_RenderFillRect(renderer_, &band);
 }

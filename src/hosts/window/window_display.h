@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/window/display_descriptor.h"
+#include "hosts/window/logic/picture_resampler.h"
 #include "hosts/window/logic/picture_scale.h"
 #include "machine/host_hooks.h"
 
@@ -56,21 +57,30 @@ class WindowDisplay : public HostHooks {
   SDL_Texture* Shown(const PictureScale& scale);  // the texture to draw the picture from
   SDL_Texture* Source();
   SDL_Texture* Prescaled(const PictureScale& scale);
+  SDL_Texture* SecondTexture(PixelSize size, int access, bool& made);
 
   // The textures of one frame size. Both modes keep theirs, so that the show's
   // switch from text to graphics (just as the music starts) makes none.
   struct ModeTextures {
     PixelSize Size;
     SDL_Texture* Source = nullptr;
-    SDL_Texture* Prescaled = nullptr;
+    SDL_Texture* Prescaled = nullptr;  // on the processor's renderer, the picture itself
     PixelSize PrescaledSize;
   };
   ModeTextures& TexturesFor(PixelSize size);
   static void Destroy(ModeTextures& textures);
 
+  SDL_Texture* Resampled(const PictureScale& scale);
+  void ClearAround(const SDL_Rect& picture, int width, int height);
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   bool targets_ = false;  // the renderer can draw into a texture
+  // The processor draws: the picture is made here at its size, and only the
+  // black around it is cleared.
+  bool software_ = false;
+  PictureResampler resampler_;
+  bool resampled_ = false;  // the picture texture holds the last frame
   std::array<ModeTextures, 2> modes_;
   ModeTextures* mode_ = &modes_[0];  // the present frame's
   PixelSize frame_size_;

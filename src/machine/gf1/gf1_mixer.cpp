@@ -60,13 +60,14 @@ int32_t StepOf(const Voice& voice) {
   return (voice.Control & kDirectionDown) ? -step : step;
 }
 
-// Frames from `frame` on in which the voice only moves its position: no ramp
-// update falls due and the wave reaches no boundary.
-int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame) {
-  constexpr int kForever = 1 << 30;
+// Frames from `frame` on, up to `most`, in which the voice only moves its
+// position: no ramp update falls due and the wave reaches no boundary.
+int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame, int most) {
   if (voice.Control & kIrqEnable) return 0;
-  int64_t quiet = kForever;
-  if (voice.RampRunning()) quiet = (phase - frame) & voice.RampIntervalMask();
+  int64_t quiet = most;
+  if (voice.RampRunning()) {
+    quiet = std::min<int64_t>(quiet, (phase - frame) & voice.RampIntervalMask());
+  }
   const int64_t step = voice.Frequency >> 1;
   if (voice.WaveRunning()) {
     const int64_t room = voice.Control & kDirectionDown
@@ -74,7 +75,10 @@ int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame) {
                              : static_cast<int64_t>(voice.LoopEnd) - voice.Position;
     // A voice already beyond its bound meets it on this frame, at rest too.
     if (room < 0) return 0;
-    if (step > 0) quiet = std::min(quiet, room / step);
+    // Divide only when the bound falls inside the stretch (both fit 32 bits).
+    if (step > 0 && room < quiet * step) {
+      quiet = static_cast<uint32_t>(room) / static_cast<uint32_t>(step);
+    }
   }
   return static_cast<int>(quiet);
 }
@@ -121,7 +125,7 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
   int i = 0;
   while (i < frames) {
     const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
-    const int run = std::min(frames - i, QuietFrames(local, phase, frame));
+    const int run = QuietFrames(local, phase, frame, frames - i);
     if (run > 0) quiet(local, gains, i, run);
     i += run;
     if (i == frames) break;

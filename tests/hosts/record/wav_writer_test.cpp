@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "fixtures/machine_harness.h"
@@ -105,6 +109,36 @@ TEST(WavWriter, ReportsAFailedWrite) {
   const std::vector<int16_t> sound = Ramp(20000, 1);
   writer.Audio(sound.data(), 20000, 44100);
   EXPECT_NE(writer.Finish(true), "");
+}
+
+TEST(WavWriter, WritesThePlainHeaderAndTheSamplesAsTheyCame) {
+  TempDirectory folder;
+  const auto path = folder.Path() / "out.wav";
+  WavWriter writer;
+  ASSERT_EQ(writer.Open(path), "");
+  const std::vector<int16_t> sound = Ramp(3, 0x0102);
+  writer.Audio(sound.data(), 3, 41160);
+  ASSERT_EQ(writer.Finish(true), "");
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  const std::vector<uint8_t> expected = {
+      'R',  'I',  'F',  'F',  48,   0,    0,    0,    'W',  'A',  'V',  'E',  'f',  'm',
+      't',  ' ',  16,   0,    0,    0,    1,    0,    2,    0,    0xC8, 0xA0, 0,    0,
+      0x20, 0x83, 2,    0,    4,    0,    16,   0,    'd',  'a',  't',  'a',  12,   0,
+      0,    0,    0x02, 0x01, 0xFD, 0xFE, 0x04, 0x01, 0xFB, 0xFE, 0x06, 0x01, 0xF9, 0xFE};
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(WavWriter, RefusesAPipeWithAMessage) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  WavWriter writer;
+  ASSERT_EQ(writer.Open("/proc/self/fd/" + std::to_string(ends[1])), "");
+  const std::vector<int16_t> sound = Ramp(100, 1);
+  writer.Audio(sound.data(), 100, 44100);
+  EXPECT_NE(writer.Finish(true).find("not a pipe"), std::string::npos);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST(RateConverter, InterpolatesBetweenRatesAndKeepsTimeAcrossChunks) {
