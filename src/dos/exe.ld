@@ -95,6 +95,7 @@ SECTIONS
 /* DS:ADDR(.data) is the first byte after the code. */
 __data_segment_delta = (LOADADDR(.data) - LOADADDR(.text) - ADDR(.data)) / 16;
 
+ASSERT(SIZEOF(.text) <= 0x10000, "QUARRYTN.EXE: the code exceeds its 64 KiB segment")
 ASSERT(ADDR(.data) % 16 == 0, "QUARRYTN.EXE: the data image must start on a paragraph")
 ASSERT(__bss_end + STACK_RESERVE <= DATA_TOP,
        "QUARRYTN.EXE: data, bss and the 8 KiB stack exceed the 64 KiB data segment")

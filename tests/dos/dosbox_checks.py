@@ -2,7 +2,7 @@
 """QUARRYTN.EXE in DOSBox against quarrytone-record on the same files.
 
 usage: dosbox_checks.py CHECK --exe QUARRYTN.EXE --record quarrytone-record
-                        --pictures quarrytn.dat [--keep DIR]
+                        --pictures quarrytn.dat [--keep DIR] [--module FILE]
 
 CHECK is one of:
   failures  every load failure: the same console text and exit code
@@ -13,6 +13,10 @@ CHECK is one of:
             against the recorder's frame, pixel by pixel in palette indices
             (the flash colour is a random pick, how many are picked depends
             on timing)
+  memory    not a check but figures: the conventional memory the show needs
+            in DOSBox (the most that LOADFIX can hold back with the show still
+            loading) against the recorder's heap and the program's own block
+            (the short song, or --module FILE)
 
 The console text of DOS (code page 437, CR LF) is compared as the recorder
 mirrors it (UTF-8, LF). Exit status 0 when every case agrees, 1 when one
@@ -20,7 +24,9 @@ does not, 2 when a program could not be run.
 """
 import argparse
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,6 +49,14 @@ SCREEN = (320, 200)
 CREDITS = b"Quarrytone a Brindlemoor Production 1995.\n"
 BOOT_START = "LOAD\"L\u00c5MER\",8,1:LOAD\n\nSEARCHING FOR L\u00c5MER\nLOADING\n".encode()
 BOOT_END = b"READY.\nRUN\n\n"
+IMAGE_BUFFER = 64000  # the first heap block; without it, exit 203
+SAMPLE_BUFFER = 64002  # the last, returned at the end of loading
+PARAGRAPH = 16
+PSP = 256
+KIB = 1024
+# Exit 7 (more than 16 channels) comes after the module, its samples and the
+# pictures are loaded: a run that ends so got all the memory loading takes.
+LOADED = 7
 
 
 def as_recorded(dos_bytes):
@@ -72,6 +86,11 @@ class Runner:
         return result.stdout, result.returncode
 
     def dosbox(self, folder, options=(), timeout=30):
+        text, code, _ = self.dosbox_with_log(folder, options, timeout)
+        return text, code
+
+    def dosbox_with_log(self, folder, options=(), timeout=30):
+        """Also the harness's standard error (where --free-memory reports)."""
         files = [os.path.join(folder, name) for name in (MODULE_NAME, PICTURES_NAME)]
         files = [f if os.path.exists(f) else "-" for f in files]
         keep = ["--keep", os.path.join(self.args.keep, os.path.basename(folder))] \
@@ -79,11 +98,34 @@ class Runner:
         result = subprocess.run([sys.executable, DOSBOX_RUN, "--timeout", str(timeout), *keep,
                                  *options, self.args.exe, *files], capture_output=True,
                                 timeout=timeout + 30)
-        return as_recorded(result.stdout), result.returncode
+        return as_recorded(result.stdout), result.returncode, result.stderr.decode()
+
+    def free_memory(self, hold=0):
+        """DOSBox's free conventional memory in KiB (its MEM) after holding
+        back hold KiB, and the show's exit code in a run with no files."""
+        _, code, log = self.dosbox_with_log(self.folder(None, None),
+                                            ["--free-memory", "--hold", str(hold)])
+        found = re.search(r"(\d+) Kb free conventional memory", log)
+        return (int(found.group(1)) if found else None), code
 
 
-def failure_cases(pictures):
+def program_block(exe):
+    """The bytes DOS gives QUARRYTN.EXE itself: its PSP, the load image and
+    the extra paragraphs the header asks for (the least and the most are the
+    same)."""
+    with open(exe, "rb") as f:
+        _, last, pages, _, header, minimum, _ = struct.unpack("<2s6H", f.read(14))
+    image = (pages - 1) * 512 + last if last else pages * 512
+    return PSP + image - header * PARAGRAPH + minimum * PARAGRAPH
+
+
+def failure_cases(pictures, hold_for):
+    """hold_for(heap): the KiB DOSBox's LOADFIX holds back so that the show
+    finds about that many bytes of heap."""
     song = s3m_fixture.short_song()
+    # Heaps well inside each range: below the image buffer; the image buffer
+    # and the patterns but less than the sample buffer besides.
+    no_image, no_samples = IMAGE_BUFFER // 2, IMAGE_BUFFER + SAMPLE_BUFFER // 2
     return [
         # name, module, pictures, DOSBox options, recorder options
         ("no card", song, pictures, ["--no-card"], ["--no-card"]),
@@ -94,6 +136,8 @@ def failure_cases(pictures):
         ("missing module", None, pictures, [], []),
         ("bad signature", s3m_fixture.with_signature(song, b"SCRX"), pictures, [], []),
         ("short header", song[:50], pictures, [], []),
+        # The sample's bytes are the module's last.
+        ("module short in its sample", song[:-100], pictures, [], []),
         ("missing picture file", song, None, [], []),
         ("picture file short in the pictures", song, pictures[:30000], [], []),
         ("picture file short in the palette", song, pictures[:PICTURE_BLOCK + 100], [], []),
@@ -101,12 +145,28 @@ def failure_cases(pictures):
          [], []),
         ("17 channels", s3m_fixture.with_channels(song, 17), pictures, [], []),
         ("heap too small for the patterns", s3m_fixture.big_patterns(), pictures, [], []),
+        ("heap too small for the image", song, pictures, ["--hold", str(hold_for(no_image))],
+         ["--heap", str(no_image)]),
+        ("heap too small for the sample buffer", song, pictures,
+         ["--hold", str(hold_for(no_samples))], ["--heap", str(no_samples)]),
     ]
 
 
 def check_failures(runner, pictures):
+    free, _ = runner.free_memory()
+    if free is None:
+        print("FAIL DOSBox's MEM gave no free memory")
+        return False
+    program = program_block(runner.args.exe)
+    print(f"DOSBox: {free} KiB of conventional memory free; QUARRYTN.EXE's own block "
+          f"{program} bytes")
+
+    def hold_for(heap):
+        return max(free - (program + heap) // KIB, 0)
+
     failed = 0
-    for name, module, picture_data, dos_options, record_options in failure_cases(pictures):
+    for name, module, picture_data, dos_options, record_options in failure_cases(pictures,
+                                                                                 hold_for):
         folder = runner.folder(module, picture_data)
         want_text, want_code = runner.record(folder, record_options)
         got_text, got_code = runner.dosbox(folder, dos_options)
@@ -235,14 +295,61 @@ def check_closing(runner, pictures):
     return ok
 
 
+def smallest(lowest, highest, fits):
+    """The smallest n in lowest..highest with fits(n), given fits(highest)
+    and that fits is monotonic; highest + 1 when even that does not fit."""
+    if not fits(highest):
+        return highest + 1
+    while lowest < highest:
+        middle = (lowest + highest) // 2
+        if fits(middle):
+            highest = middle
+        else:
+            lowest = middle + 1
+    return lowest
+
+
+def check_memory(runner, pictures):
+    if runner.args.module:
+        with open(runner.args.module, "rb") as f:
+            song = f.read()
+    else:
+        song = s3m_fixture.short_song()
+    probe = s3m_fixture.with_channels(song, 17)
+    folder = runner.folder(probe, pictures)
+    heap = smallest(0, 655360, lambda n: runner.record(folder, ["--heap", str(n)])[1] == LOADED)
+    program = program_block(runner.args.exe)
+    free, _ = runner.free_memory()
+    # The most LOADFIX can hold back with the show still loading.
+    held = free - smallest(0, free, lambda k: runner.dosbox(folder, ["--hold",
+                                                                       str(free - k)])[1] == LOADED)
+    left, _ = runner.free_memory(held)
+    short, _ = runner.free_memory(held + 1)
+    print(f"DOSBox's free conventional memory at its prompt (MEM): {free} KiB")
+    print(f"QUARRYTN.EXE's own block (PSP, image, data and far storage): {program} bytes "
+          f"({program / KIB:.1f} KiB)")
+    print(f"recorder: the smallest heap the module loads in: {heap} bytes; while the show plays "
+          f"(the sample buffer returned): {heap - SAMPLE_BUFFER} bytes")
+    print(f"recorder's heap + the program's block: {(heap + program) / KIB:.1f} KiB loading, "
+          f"{(heap - SAMPLE_BUFFER + program) / KIB:.1f} KiB playing")
+    # The sample buffer goes back to DOS with its header paragraph.
+    returned = SAMPLE_BUFFER + PARAGRAPH + PARAGRAPH - 1 & -PARAGRAPH
+    print(f"DOSBox: it loads with {held} KiB held back ({left} KiB free, MEM), not with "
+          f"{held + 1} ({short} KiB free): it needs more than {short} and less than {left + 1} "
+          f"KiB while loading, {returned} bytes less ({short - returned / KIB:.1f} to "
+          f"{left + 1 - returned / KIB:.1f} KiB) while the show plays")
+    return True
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["failures", "normal", "sound", "closing"])
+    parser.add_argument("check", choices=["failures", "normal", "sound", "closing", "memory"])
     parser.add_argument("--exe", required=True)
     parser.add_argument("--record", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--keep", help="keep DOSBox's run folders and the sound files here")
+    parser.add_argument("--module", help="the module of the memory figures (the short song)")
     args = parser.parse_args(argv)
     for path in (args.exe, args.record, args.pictures):
         if not os.path.exists(path):
@@ -260,7 +367,7 @@ def main(argv):
     try:
         runner = Runner(args, work)
         check = {"failures": check_failures, "normal": check_normal, "sound": check_sound,
-                 "closing": check_closing}
+                 "closing": check_closing, "memory": check_memory}
         return 0 if check[args.check](runner, pictures) else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)

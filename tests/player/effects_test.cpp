@@ -2,8 +2,11 @@
 // are decoded on interrupts 6, 12, 18 and so on.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "player/command_set.h"
+#include "player/commands.h"
 #include "player/pitch.h"
 #include "player_fixture.h"
 
@@ -298,6 +301,42 @@ TEST(EffectPassTest, StopsAtTheChannelCount) {
         covered ? std::vector<int>{36, 32, 28, 24, 20} : std::vector<int>(5, 40);
     EXPECT_EQ(levels, expected);
     EXPECT_EQ(code_after_row, covered ? kEffectNone : kEffectVolumeSlide);
+  }
+}
+
+// The player's position, channel state and event volume, byte for byte.
+std::vector<uint8_t> PlayerStateBytes() {
+  std::vector<uint8_t> bytes(sizeof PlayerPosition + sizeof ChannelState + 1);
+  std::memcpy(bytes.data(), const_cast<const PlayerPositionRecord*>(&PlayerPosition),
+              sizeof PlayerPosition);
+  std::memcpy(bytes.data() + sizeof PlayerPosition, &ChannelState, sizeof ChannelState);
+  bytes.back() = EventVolume;
+  return bytes;
+}
+
+// The list the song tool checks scores against (PlayerKnowsCommand) and the
+// commands the player acts on are the same: each of the 26 letters is applied
+// to a freshly set-up song, and only the known ones change the player's state
+// or touch a port. S is tried as SC1, a note cut, since S1x does nothing.
+TEST(CommandSetTest, ThePlayerActsOnExactlyTheCommandsItKnows) {
+  for (uint8_t command = 1; command <= 26; ++command) {
+    SCOPED_TRACE(std::string(1, CommandLetter(command)));
+    Song song = OneChannelSong({});
+    bool changed = false;
+    RecordingHooks hooks;
+    RunCode(
+        MachineConfig{},
+        [&] {
+          StartSong(song);
+          const std::vector<uint8_t> before = PlayerStateBytes();
+          const size_t accesses = hooks.Accesses.size();
+          uint8_t note = 0x40;
+          ApplyCommand(kChannel, command, command == kSpecial ? 0xC1 : 0x12, note);
+          changed =
+              PlayerStateBytes() != before || note != 0x40 || hooks.Accesses.size() != accesses;
+        },
+        &hooks);
+    EXPECT_EQ(changed, PlayerKnowsCommand(command));
   }
 }
 

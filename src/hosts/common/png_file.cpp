@@ -119,37 +119,47 @@ std::string WritePngFile(const std::filesystem::path& path, const std::vector<ui
   return WriteWholeFile(path, png.data(), png.size());
 }
 
-std::vector<uint8_t> EncodeIndexedPng(uint16_t width, uint16_t height, const uint8_t* indices,
-                                      const uint32_t* colours) {
+bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& indices,
+                 std::vector<uint32_t>& colours) {
+  Palette palette;
+  if (!palette.Index(pixels, count, indices)) return false;
+  colours.clear();
+  for (const png_color& c : palette.Colours())
+    colours.push_back(uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue);
+  return true;
+}
+
+std::vector<uint8_t> EncodePalettedPng(uint16_t width, uint16_t height, const uint8_t* indices,
+                                       const uint32_t* colours, size_t count) {
   std::array<png_color, 256> palette;
-  for (size_t i = 0; i < palette.size(); ++i)
+  for (size_t i = 0; i < count; ++i)
     palette[i] =
         png_color{static_cast<png_byte>(colours[i] >> 16), static_cast<png_byte>(colours[i] >> 8),
                   static_cast<png_byte>(colours[i])};
-  PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, palette.data(), 256, {}};
+  PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(count), {}};
   for (uint16_t y = 0; y < height; ++y)
     image.Rows.push_back(const_cast<png_bytep>(indices + size_t{y} * width));
   return Encoded(image);
 }
 
+std::vector<uint8_t> EncodeIndexedPng(uint16_t width, uint16_t height, const uint8_t* indices,
+                                      const uint32_t* colours) {
+  return EncodePalettedPng(width, height, indices, colours, 256);
+}
+
 std::vector<uint8_t> EncodePng(uint16_t width, uint16_t height, const uint32_t* pixels) {
   const size_t count = size_t{width} * height;
-  Palette palette;
   std::vector<uint8_t> bytes;
-  PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, nullptr, 0, {}};
-  size_t row_bytes = width;
-  if (palette.Index(pixels, count, bytes)) {
-    image.Palette = palette.Colours().data();
-    image.PaletteSize = static_cast<int>(palette.Colours().size());
-  } else {
-    image.ColourType = PNG_COLOR_TYPE_RGB;
-    row_bytes = size_t{width} * 3;
-    bytes.resize(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-      bytes[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-      bytes[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-      bytes[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
-    }
+  if (std::vector<uint32_t> colours; IndexPixels(pixels, count, bytes, colours)) {
+    return EncodePalettedPng(width, height, bytes.data(), colours.data(), colours.size());
+  }
+  PngRows image{width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, {}};
+  const size_t row_bytes = size_t{width} * 3;
+  bytes.resize(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    bytes[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+    bytes[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    bytes[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
   }
   for (uint16_t y = 0; y < height; ++y) image.Rows.push_back(bytes.data() + y * row_bytes);
   return Encoded(image);

@@ -59,5 +59,14 @@ std::string WriteIndexedPng(const std::filesystem::path& path, uint16_t width, u
 std::vector<uint8_t> EncodePng(uint16_t width, uint16_t height, const uint32_t* pixels);
 std::vector<uint8_t> EncodeIndexedPng(uint16_t width, uint16_t height, const uint8_t* indices,
                                       const uint32_t* colours);
+// The pixels as palette indices and the colours they stand for (0x00RRGGBB),
+// in order of first appearance, as WritePng finds them; false when there are
+// more than 256 colours.
+bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& indices,
+                 std::vector<uint32_t>& colours);
+// Indices with their `count` colours as an 8-bit indexed PNG: for what
+// IndexPixels made of some pixels, the same bytes as EncodePng of them.
+std::vector<uint8_t> EncodePalettedPng(uint16_t width, uint16_t height, const uint8_t* indices,
+                                       const uint32_t* colours, size_t count);
 // Writes encoded bytes as the file `path`, moved into place once complete.
 std::string WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png);

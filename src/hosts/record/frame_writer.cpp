@@ -108,7 +108,7 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   const bool same_size = frame.Width == last_width_ && frame.Height == last_height_;
   const bool indexed = frame.Indices != nullptr && frame.Colours != nullptr;
   if (have_last_ && same_size && !frame.Changed) return;
-  if (!indexed && have_last_ && same_size && have_pixels_ && SameAsLastKept(frame)) return;
+  if (!indexed && have_last_ && same_size && last_drawn_ && SameAsLastKept(frame)) return;
   Keep(frame, indexed);
   std::unique_lock lock(mutex_);
   room_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
@@ -124,11 +124,7 @@ void FrameWriter::Frame(const VgaFrame& frame) {
     job.Indices.assign(frame.Indices, frame.Indices + count);
     job.Colours.assign(frame.Colours, frame.Colours + 256);
   } else {
-    if (!spare_.empty()) {
-      job.Pixels = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    job.Pixels.assign(frame.Pixels, frame.Pixels + count);
+    job.Drawn = last_drawn_;
   }
   queue_.push_back(std::move(job));
   jobs_.notify_one();
@@ -177,16 +173,35 @@ void FrameWriter::Unlock() {
 }
 
 bool FrameWriter::SameAsLastKept(const VgaFrame& frame) const {
-  return std::equal(last_pixels_.begin(), last_pixels_.end(), frame.Pixels);
+  const DrawnFrame& last = *last_drawn_;
+  if (!last.Pixels.empty()) return std::equal(last.Pixels.begin(), last.Pixels.end(), frame.Pixels);
+  for (size_t i = 0; i < last.Indices.size(); ++i) {
+    if (last.Colours[last.Indices[i]] != frame.Pixels[i]) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<const FrameWriter::DrawnFrame> FrameWriter::Drawn(const VgaFrame& frame) {
+  auto drawn = std::make_shared<DrawnFrame>();
+  const size_t count = size_t{frame.Width} * frame.Height;
+  // Colours beyond 24 bits would index as their lower 24 and no longer
+  // compare as themselves: such pixels are kept whole.
+  const bool plain = std::none_of(frame.Pixels, frame.Pixels + count,
+                                  [](uint32_t pixel) { return (pixel >> 24) != 0; });
+  if (!plain || !IndexPixels(frame.Pixels, count, drawn->Indices, drawn->Colours)) {
+    drawn->Indices = {};
+    drawn->Colours = {};
+    drawn->Pixels.assign(frame.Pixels, frame.Pixels + count);
+  }
+  return drawn;
 }
 
 void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
   have_last_ = true;
   last_width_ = frame.Width;
   last_height_ = frame.Height;
-  have_pixels_ = !indexed;
-  if (!indexed)
-    last_pixels_.assign(frame.Pixels, frame.Pixels + size_t{frame.Width} * frame.Height);
+  last_drawn_.reset();
+  if (!indexed) last_drawn_ = Drawn(frame);
 }
 
 unsigned FrameWriter::PoolSize() {
@@ -198,7 +213,10 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
   if (!job.Indices.empty()) {
     return EncodeIndexedPng(job.Width, job.Height, job.Indices.data(), job.Colours.data());
   }
-  return EncodePng(job.Width, job.Height, job.Pixels.data());
+  const DrawnFrame& drawn = *job.Drawn;
+  if (!drawn.Pixels.empty()) return EncodePng(job.Width, job.Height, drawn.Pixels.data());
+  return EncodePalettedPng(job.Width, job.Height, drawn.Indices.data(), drawn.Colours.data(),
+                           drawn.Colours.size());
 }
 
 // Each worker encodes the next frame queued, then waits for its turn to write
@@ -227,7 +245,6 @@ void FrameWriter::Work() {
     if (error_.empty()) error_ = std::move(error);
     ++next_to_write_;
     turn_changed_.notify_all();
-    if (!job.Pixels.empty()) spare_.push_back(std::move(job.Pixels));
     if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,16 +51,28 @@ class FrameWriter : public HostHooks {
   static bool IsFrameFileName(const std::string& name);
 
  private:
+  // A frame that came as pixels (text mode), kept as the worker encodes it:
+  // as palette indices with their colours where it has at most 256 colours,
+  // a quarter of the memory, else as the pixels.
+  struct DrawnFrame {
+    std::vector<uint8_t> Indices;
+    std::vector<uint32_t> Colours;
+    std::vector<uint32_t> Pixels;  // when there are more colours
+  };
+
   struct Job {
     uint64_t Sequence;  // the order in which the frame came
     uint64_t Number;
     uint16_t Width, Height;
-    std::vector<uint32_t> Pixels;  // unless the frame came as indices
+    // Unless the frame came as indices; the same as last_drawn_ while no
+    // later frame was kept, so such a frame is held once.
+    std::shared_ptr<const DrawnFrame> Drawn;
     std::vector<uint8_t> Indices;  // with Colours, when the frame came indexed
     std::vector<uint32_t> Colours;
   };
 
   bool SameAsLastKept(const VgaFrame& frame) const;
+  static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
   static std::vector<uint8_t> Encode(const Job& job);
@@ -77,9 +90,8 @@ class FrameWriter : public HostHooks {
   int lock_fd_ = -1;
   std::vector<std::string> written_;  // file names in staging_, in order
   bool have_last_ = false;
-  bool have_pixels_ = false;  // last_pixels_ holds the last frame kept
   uint16_t last_width_ = 0, last_height_ = 0;
-  std::vector<uint32_t> last_pixels_;
+  std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels
 
   std::mutex mutex_;
   std::condition_variable jobs_;  // a job queued, or closing
@@ -88,7 +100,6 @@ class FrameWriter : public HostHooks {
   std::deque<Job> queue_;
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
-  std::vector<std::vector<uint32_t>> spare_;         // pixel buffers for reuse
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
   bool closing_ = false;
   std::string error_;

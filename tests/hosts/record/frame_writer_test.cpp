@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <vector>
 
 #include "fixtures/machine_harness.h"
+#include "hosts/common/png_file.h"
 #include "hosts/record/record_test_support.h"
 
 namespace {
@@ -92,6 +95,30 @@ TEST(FrameWriter, WritesOnlyFramesThatDifferFromTheOneBefore) {
   EXPECT_TRUE(second_png.Indexed);  // 256 colours still fit a palette
   EXPECT_EQ(second_png.Pixels, second);
   EXPECT_EQ(ReadPng(out / "00000009.png").Pixels, first);
+}
+
+// A frame of pixels is held as palette indices until its worker encodes it
+// (or whole, with more colours or bits beyond 24): the file is the one the
+// encoder makes of the pixels themselves.
+TEST(FrameWriter, AFrameOfPixelsIsTheFileTheEncoderMakesOfThem) {
+  auto high_bits = Picture(720, 400, 16, 1);
+  high_bits[5] |= 0x01000000;
+  const std::vector<std::vector<uint32_t>> cases = {Picture(720, 400, 16, 0),
+                                                    Picture(320, 200, 300, 0), high_bits};
+  for (const auto& pixels : cases) {
+    TempDirectory folder;
+    const uint16_t width = pixels.size() == 720 * 400 ? 720 : 320;
+    const uint16_t height = pixels.size() == 720 * 400 ? 400 : 200;
+    {
+      FrameWriter writer;
+      ASSERT_EQ(writer.Open(folder.Path()), "");
+      writer.Frame(FrameOf(1, true, width, height, pixels));
+      ASSERT_EQ(writer.Finish(true), "");
+    }
+    std::ifstream file(folder.Path() / "00000001.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes, EncodePng(width, height, pixels.data())) << width << " wide";
+  }
 }
 
 TEST(FrameWriter, MoreThan256ColoursBecomeRgb) {
