@@ -7,8 +7,20 @@
 
 void Gf1::State::LookAtClock(Time now) {
   if (now < next_frame_at) return;
+  // Mostly a frame or two have passed since the last look: the boundaries
+  // after them are found by steps, without the clock's division.
+  constexpr int kMostSteps = 4;
+  if (next_frame.Frames == frames_due + 1) {
+    for (int i = 0; i < kMostSteps; ++i) {
+      clock.Step(next_frame);
+      frames_due += 1;
+      next_frame_at = next_frame.At();
+      if (now < next_frame_at) return;
+    }
+  }
   frames_due = clock.FramesDue(now);
-  next_frame_at = clock.TimeOfFrame(frames_due + 1);
+  next_frame = clock.BoundaryOf(frames_due + 1);
+  next_frame_at = next_frame.At();
 }
 
 void Gf1::State::MixVoiceTo(int v, uint64_t to, bool to_the_clip) {
