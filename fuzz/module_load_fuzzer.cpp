@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "card/card.h"
+#include "driver/driver.h"
 #include "fuzz_support.h"
 #include "module/song_data.h"
 
@@ -44,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Loaded, or one of the reader's reports: 3 to 6, or 100 for a short sample read.
   switch (result.ExitCode) {
     case kLoaded:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
+    case kFatalInvalidFormat:
+    case kFatalReadError:
+    case kFatalNoPatternMemory:
+    case kFatalNoSampleMemory:
     case 100:
       return 0;
     default:

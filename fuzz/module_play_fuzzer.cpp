@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "card/card.h"
+#include "driver/driver.h"
 #include "fuzz_support.h"
 #include "module/song_data.h"
 #include "player/player.h"
@@ -45,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Played, a reader's report, or code 7 for more than 16 channels.
   switch (result.ExitCode) {
     case kPlayed:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case kFatalInvalidFormat:
+    case kFatalReadError:
+    case kFatalNoPatternMemory:
+    case kFatalNoSampleMemory:
+    case kFatalTooManyChannels:
     case 100:
       return 0;
     default:

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The files the system opens in its folder, by the names it asks DOS for.
+constexpr const char* kModuleFileName = "speed-up.s3m";
+constexpr const char* kPictureFileName = "quarrytn.dat";
+
 // The whole run: boot dialogue, loading, the show, shutdown, credits.
 void Main();
 
@@ -37,6 +41,18 @@ enum FailureLocation : uint16_t {
   kLocationCreditsBlank = 0x00F0,
   kLocationBootDialogue = 0x0100,  // plus the line's number, 1 to 7
 };
+
+// The codes FatalError reports, each with its own message; each is also the
+// run's exit code. The card-not-found report ends with code 2 as well.
+enum FatalErrorCode : uint8_t {
+  kFatalFileNotFound = 2,
+  kFatalInvalidFormat = 3,  // 3 to 6 come while the module file is open
+  kFatalReadError = 4,
+  kFatalNoPatternMemory = 5,
+  kFatalNoSampleMemory = 6,
+  kFatalTooManyChannels = 7,
+};
+constexpr uint8_t kCardNotFoundExitCode = 2;
 
 [[noreturn]] void FatalError(uint8_t code);
 [[noreturn]] void RuntimeFailureReport(uint16_t number, uint16_t location);

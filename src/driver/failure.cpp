@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint8_t kFirstCode = 2;
-constexpr uint8_t kLastCode = 7;
+constexpr uint8_t kFirstCode = kFatalFileNotFound;
+constexpr uint8_t kLastCode = kFatalTooManyChannels;
 
 constexpr std::string_view kMessages[kLastCode - kFirstCode + 1] = {
     " File not found.",
@@ -21,13 +21,14 @@ constexpr std::string_view kMessages[kLastCode - kFirstCode + 1] = {
 };
 
 constexpr std::string_view kCardNotFound = " gravis ultrasound not found.";
-constexpr uint16_t kCardNotFoundExitCode = 2;
 
 // The segment half of every location RuntimeFailureReport prints.
 constexpr uint16_t kReportSegment = 0x0000;
 
-// Codes 3 to 6 come from LoadModule with the module file still open.
-bool ModuleFileOpen(uint8_t code) { return code >= 3 && code <= 6; }
+// These codes come from LoadModule with the module file still open.
+bool ModuleFileOpen(uint8_t code) {
+  return code >= kFatalInvalidFormat && code <= kFatalNoSampleMemory;
+}
 
 char HexDigit(uint16_t value) {
   return static_cast<char>(value < 10 ? '0' + value : 'A' + (value - 10));

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kModuleFileName = "speed-up.s3m";
 constexpr uint16_t kOutOfMemory = 203;
 constexpr uint8_t kTextMode = 0x03;
 constexpr uint8_t kGraphicsMode = 0x13;

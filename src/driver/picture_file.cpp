@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kPictureFileName = "quarrytn.dat";
-
 void ReadPart(FileHandle file, MemoryBlock block, uint32_t size, uint16_t location) {
   uint16_t error = FileReadBlock(file, block, 0, size);
   if (error != 0) RuntimeFailureReport(error, location);

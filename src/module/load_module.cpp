@@ -1,45 +1,12 @@
 // LoadModule: reads an S3M module into SongData and hands every sample to
 // UploadSample on the way.
 #include "driver/driver.h"
+#include "module/module_format.h"
 #include "module/song_data.h"
 
 namespace {
 
-// Failure codes, as FatalError reports them.
-constexpr uint8_t kFileNotFound = 2;
-constexpr uint8_t kInvalidFormat = 3;
-constexpr uint8_t kReadError = 4;
-constexpr uint8_t kNoPatternMemory = 5;
-constexpr uint8_t kNoSampleMemory = 6;
-
-constexpr uint16_t kHeaderSize = 96;
-constexpr uint16_t kInstrumentHeaderSize = 80;
-constexpr uint32_t kParagraph = 16;
-constexpr uint32_t kTablesAt = 0x60;  // the order list follows the header directly
-
-// Module header fields.
-constexpr uint16_t kOrderCountAt = 0x20;
-constexpr uint16_t kInstrumentCountAt = 0x22;
-constexpr uint16_t kPatternCountAt = 0x24;
-constexpr uint16_t kSignatureAt = 0x2C;
-constexpr uint16_t kInitialSpeedAt = 0x31;
-constexpr uint16_t kInitialTempoAt = 0x32;
-constexpr uint16_t kChannelSettingsAt = 0x40;
-constexpr uint8_t kChannelSettingCount = 32;
-constexpr uint8_t kChannelInUseBelow = 16;
 constexpr uint8_t kFewestVoices = 14;
-
-// Instrument header fields.
-constexpr uint16_t kTypeAt = 0x00;
-constexpr uint16_t kSampleParagraphAt = 0x0E;
-constexpr uint16_t kLengthAt = 0x10;
-constexpr uint16_t kLoopBeginAt = 0x14;
-constexpr uint16_t kLoopEndAt = 0x18;
-constexpr uint16_t kVolumeAt = 0x1C;
-constexpr uint16_t kFlagsAt = 0x1F;
-constexpr uint16_t kC2SpeedAt = 0x20;
-constexpr uint16_t kCardAddressAt = 0x28;
-constexpr uint8_t kFlagLoop = 0x01;
 
 // The longest sample SampleBuffer holds together with the byte behind it.
 constexpr uint32_t kLongestSample = kSampleBufferSize - 1;
@@ -60,16 +27,16 @@ int32_t Long(const uint8_t* bytes) {
 uint16_t AtMost(uint16_t count, uint16_t capacity) { return count < capacity ? count : capacity; }
 
 void SeekOrFail(uint32_t position) {
-  if (FileSeek(ModuleFile, position) != 0) FatalError(kReadError);
+  if (FileSeek(ModuleFile, position) != 0) FatalError(kFatalReadError);
 }
 
 // A count of 0 reads nothing and so cannot fail.
 void ReadOrFail(uint8_t* destination, uint16_t count) {
-  if (count != 0 && FileRead(ModuleFile, destination, count) != 0) FatalError(kReadError);
+  if (count != 0 && FileRead(ModuleFile, destination, count) != 0) FatalError(kFatalReadError);
 }
 
 void ReadBlockOrFail(MemoryBlock block, uint32_t count) {
-  if (count != 0 && FileReadBlock(ModuleFile, block, 0, count) != 0) FatalError(kReadError);
+  if (count != 0 && FileReadBlock(ModuleFile, block, 0, count) != 0) FatalError(kFatalReadError);
 }
 
 bool HasSignature(const uint8_t* header) {
@@ -91,7 +58,7 @@ void TakeChannels(const uint8_t* header) {
 StatedCounts ReadHeader() {
   uint8_t header[kHeaderSize];
   ReadOrFail(header, kHeaderSize);
-  if (!HasSignature(header)) FatalError(kInvalidFormat);
+  if (!HasSignature(header)) FatalError(kFatalInvalidFormat);
   StatedCounts stated = {Word(header + kOrderCountAt), Word(header + kInstrumentCountAt),
                          Word(header + kPatternCountAt)};
   // Cut to capacity: entries past a table's end are skipped, never stored.
@@ -157,18 +124,18 @@ void ReadPattern(uint16_t p) {
   ReadOrFail(word, 2);
   uint16_t length = Word(word);
   // The whole word is compared, although the block is two bytes shorter.
-  if (length > HeapLargestFree()) FatalError(kNoPatternMemory);
+  if (length > HeapLargestFree()) FatalError(kFatalNoPatternMemory);
   // A word below 2 is cut to an empty pattern.
   uint32_t size = length < 2 ? 0 : length - 2u;
   MemoryBlock& block = SongData.PatternBlocks[p];
   // An empty pattern needs no memory, so it does not go to the heap.
-  if (size != 0 && !HeapAllocate(size, &block)) FatalError(kNoPatternMemory);
+  if (size != 0 && !HeapAllocate(size, &block)) FatalError(kFatalNoPatternMemory);
   ReadBlockOrFail(block, size);
 }
 
 void TakeSampleBuffer() {
-  if (HeapLargestFree() < kSampleBufferSize) FatalError(kNoSampleMemory);
-  if (!HeapAllocate(kSampleBufferSize, &SampleBuffer)) FatalError(kNoSampleMemory);
+  if (HeapLargestFree() < kSampleBufferSize) FatalError(kFatalNoSampleMemory);
+  if (!HeapAllocate(kSampleBufferSize, &SampleBuffer)) FatalError(kFatalNoSampleMemory);
   UploadCursor = 0;
 }
 
@@ -184,7 +151,7 @@ void ReadSample(uint8_t n) {
 }  // namespace
 
 void LoadModule(const char* name) {
-  if (FileOpenRead(name, &ModuleFile) != 0) FatalError(kFileNotFound);
+  if (FileOpenRead(name, &ModuleFile) != 0) FatalError(kFatalFileNotFound);
   ReadTables(ReadHeader());
   for (uint8_t n = 1; n <= SongData.InstrumentCount; ++n) ReadInstrument(n);
   for (uint16_t p = 0; p < SongData.PatternCount; ++p) ReadPattern(p);

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint8_t kSampledInstrument = 1;
-constexpr uint8_t kTooManyChannels = 7;
 constexpr uint8_t kLastLeftSetting = 7;
 constexpr uint8_t kUnusedSetting = 255;
 constexpr uint8_t kPanLeft = 1;
@@ -48,7 +47,7 @@ void TriggerNote(uint8_t channel, uint8_t note, uint8_t volume) {
 }
 
 void SetupChannels() {
-  if (SongData.ChannelCount > kChannels) FatalError(kTooManyChannels);
+  if (SongData.ChannelCount > kChannels) FatalError(kFatalTooManyChannels);
   // ActiveVoices lies in 14..16 after the check above; the clamps only keep
   // hand-made song data inside the tables.
   PlaybackRate = RateForVoices(SongData.ActiveVoices);

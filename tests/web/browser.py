@@ -135,6 +135,13 @@ class Browser:
         element = next(iter(found.values()))
         self._session("POST", f"/element/{element}/click", {})
 
+    def choose_files(self, css, paths):
+        """Files picked in the file input that matches the CSS selector, as
+        the user would in the browser's file dialogue."""
+        found = self._session("POST", "/element", {"using": "css selector", "value": css})
+        element = next(iter(found.values()))
+        self._session("POST", f"/element/{element}/value", {"text": "\n".join(map(os.path.abspath, paths))})
+
     def screenshot(self, path):
         with open(path, "wb") as f:
             f.write(base64.b64decode(self._session("GET", "/screenshot")))

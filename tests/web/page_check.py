@@ -3,7 +3,9 @@
 errors; with ?autostart the boot dialogue appears within a few seconds and then
 mode 13h pictures; the sound reaches the speakers at the card's rate with few
 under-runs; a key leads to the closing picture and, after the hold, the credits;
-a dropped module starts a new run. Screenshots go to --screens.
+"Play again" starts a new run; a dropped module starts a new run, files picked
+with the file button too, and a picture file cut short stops the run with the
+system's message; a file far too large is refused. Screenshots go to --screens.
 
 With --cpu SECONDS it measures instead: the browser's CPU time over that much of
 the show, the page's download size and the time from load to the first text."""
@@ -13,6 +15,7 @@ import gzip
 import json
 import os
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -104,17 +107,39 @@ def check_sound(b, check, path="audioworklet"):
                  f"latency {last['latencyMs']:.0f} ms")
 
 
+# The page's own record of when it was frozen and resumed.
+LIFECYCLE = """
+window.lifecycle = [];
+for (const name of ['freeze', 'resume']) {
+  document.addEventListener(name, () => window.lifecycle.push([name, performance.now()]));
+}
+"""
+
+
+def frozen_seconds(b):
+    marks = dict(b.run("return window.lifecycle"))
+    return (marks["resume"] - marks["freeze"]) / 1000 if len(marks) == 2 else 0
+
+
 def check_held_up(b, check):
     """A page held up for seconds (a frozen background tab) gives that time up
-    instead of racing through it afterwards, and keeps time while hidden."""
+    instead of racing through it afterwards, and keeps time while hidden.
+    Chromium now and then resumes the page at once; the freeze is then tried
+    again."""
     b.devtools("Page.enable")
-    before = status(b)["machineMs"]
-    b.devtools("Page.setWebLifecycleState", {"state": "frozen"})
-    time.sleep(3)
-    b.devtools("Page.setWebLifecycleState", {"state": "active"})
-    time.sleep(1)
-    gained = (status(b)["machineMs"] - before) / 1000
-    check.expect(gained < 2.5, f"after 3 s frozen and 1 s active the machine moved {gained:.1f} s")
+    for _ in range(3):
+        b.run(LIFECYCLE)
+        before = status(b)["machineMs"]
+        b.devtools("Page.setWebLifecycleState", {"state": "frozen"})
+        time.sleep(3)
+        b.devtools("Page.setWebLifecycleState", {"state": "active"})
+        time.sleep(1)
+        gained = (status(b)["machineMs"] - before) / 1000
+        frozen = frozen_seconds(b)
+        if frozen >= 2.5:
+            break
+    check.expect(frozen >= 2.5 and gained < 2.5,
+                 f"after {frozen:.1f} s frozen and 1 s active the machine moved {gained:.1f} s")
 
 
 def check_full_screen(b, check):
@@ -147,6 +172,17 @@ def check_key_to_credits(b, check, screens):
     b.screenshot(os.path.join(screens, "web-credits.png"))
 
 
+def check_play_again(b, check):
+    runs = status(b)["runs"]
+    wait_until(lambda: b.run("return !document.getElementById('again').hidden"), 3,
+               what="a Play again button after the end")
+    b.click("#again")
+    s = wait_status(b, lambda s: s["runs"] == runs + 1 and BOOT_TEXT in s["text"], 5,
+                    "a new run after Play again")
+    check.expect(s["exitCode"] is None and b.run("return document.getElementById('again').hidden"),
+                 f"Play again starts run {s['runs']} with the same files")
+
+
 # A drop as the browser makes it from a file dragged onto the page.
 DROP = """
 const [name, data] = arguments;
@@ -169,6 +205,54 @@ def check_drop(b, check, module):
     check.expect(s["module"] == name, f"a dropped {name} starts run {s['runs']}")
     wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h with the dropped module")
     check.expect(True, "the dropped module plays")
+
+
+def check_chosen_files(b, check, site):
+    """Files picked with the file button: a picture file cut short stops the run
+    with the system's own message; the module and a good picture file picked
+    together then start a new run that plays."""
+    with tempfile.TemporaryDirectory(prefix="quarrytone-files-") as folder:
+        with open(os.path.join(site, "quarrytn.dat"), "rb") as f:
+            pictures = f.read()
+        short = os.path.join(folder, "short.dat")
+        with open(short, "wb") as f:
+            f.write(pictures[:1000])
+        runs = status(b)["runs"]
+        b.choose_files("#files", [short])
+        s = wait_status(b, lambda s: s["runs"] == runs + 1 and s["exitCode"] is not None, 10,
+                        "the end of the run with a short picture file")
+        said = b.run("return document.getElementById('status').textContent")
+        check.expect(s["exitCode"] != 0 and "Runtime error" in s["text"] and s["mode"] == "text"
+                     and str(s["exitCode"]) in said,
+                     f"a short picture file stops the run: exit code {s['exitCode']}, "
+                     f"{s['text'].splitlines()[-1]!r}")
+        b.choose_files("#files", [os.path.join(site, "speed-up.s3m"),
+                                  os.path.join(site, "quarrytn.dat")])
+        s = wait_status(b, lambda s: s["runs"] == runs + 2 and s["mode"] == "13h", 20,
+                        "mode 13h with the chosen files")
+        check.expect(s["module"] == "speed-up.s3m" and s["pictures"] == "quarrytn.dat",
+                     f"the chosen module and pictures play in run {s['runs']}")
+
+
+# A file far too large for a module or picture file, dropped by mistake.
+DROP_LARGE = """
+const transfer = new DataTransfer();
+transfer.items.add(new File([new Uint8Array(17 * 1048576)], 'film.dat'));
+document.getElementById('stage').dispatchEvent(
+    new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+"""
+
+
+def check_large_drop(b, check):
+    before = status(b)
+    b.run(DROP_LARGE)
+    said = wait_until(lambda: (lambda t: t if t.startswith("Not used") else None)(
+        b.run("return document.getElementById('status').textContent")), 5, what="a refusal")
+    time.sleep(0.5)
+    after = status(b)
+    check.expect(after["runs"] == before["runs"] and after["pictures"] == before["pictures"]
+                 and after["machineMs"] > before["machineMs"],
+                 f"a 17 MiB drop is refused and the show plays on: {said!r}")
 
 
 def check_start_button(b, check):
@@ -197,7 +281,7 @@ def session(check, url, flags, steps):
         check.expect(not errors, "no console errors" + "".join("\n  " + e for e in errors))
 
 
-def run_checks(url, screens, module):
+def run_checks(url, site, screens, module):
     check = Check()
 
     def whole_show(b):
@@ -205,16 +289,19 @@ def run_checks(url, screens, module):
         check_sound(b, check)
         check_full_screen(b, check)
         check_key_to_credits(b, check, screens)
+        check_play_again(b, check)
         check_drop(b, check, module)
 
     session(check, url + "?autostart", PLAYING, whole_show)
     def started_by_hand(b):
         check_start_button(b, check)
+        check_chosen_files(b, check, site)
         check_held_up(b, check)  # last: the page stays hidden after it
 
     session(check, url, GESTURE_FIRST, started_by_hand)
     def fallback_sound(b):
         check_sound(b, check, "scriptprocessor")
+        check_large_drop(b, check)
         check_drop(b, check, module)  # during the show, where the run is cut short
 
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
@@ -278,7 +365,7 @@ def main():
         screens = args.screens or os.getcwd()
         os.makedirs(screens, exist_ok=True)
         module = args.module or os.path.join(args.site, "speed-up.s3m")
-        check = run_checks(server.url, screens, module)
+        check = run_checks(server.url, args.site, screens, module)
     print(f"{len(check.failures)} of the page's checks failed" if check.failures
           else "the page passed every check")
     return 1 if check.failures else 0

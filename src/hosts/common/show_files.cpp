@@ -6,24 +6,13 @@
 #include <fstream>
 #include <system_error>
 
+#include "driver/driver.h"
+#include "module/module_format.h"
+#include "player/player.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The system's exit codes for a module it read but could not take
-// (src/module/load_module.cpp, src/driver/failure.cpp).
-constexpr int kMissingFileOrCard = 2;
-constexpr int kInvalidFormat = 3;
-constexpr int kNoPatternMemory = 5;
-constexpr int kNoSampleMemory = 6;
-constexpr int kTooManyChannels = 7;
-
-// S3M header facts for the explanation (the same as the module reader's).
-constexpr size_t kSignatureAt = 0x2C;
-constexpr size_t kChannelSettingsAt = 0x40;
-constexpr size_t kChannelSettings = 32;
-constexpr uint8_t kChannelInUseBelow = 16;
-constexpr int kMostChannels = 16;
 
 bool SameIgnoringCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -68,21 +57,21 @@ std::string Reason(const FileProblem& problem) {
 
 // What is wrong in a module the system read but refused.
 std::string ModuleFault(int exit_code, const fs::path& path) {
-  std::array<uint8_t, kChannelSettingsAt + kChannelSettings> header{};
+  std::array<uint8_t, kChannelSettingsAt + kChannelSettingCount> header{};
   std::ifstream in(path, std::ios::binary);
   in.read(reinterpret_cast<char*>(header.data()), header.size());
   switch (exit_code) {
-    case kInvalidFormat:
+    case kFatalInvalidFormat:
       return "not an S3M module (no \"SCRM\" at byte " + std::to_string(kSignatureAt) + ")";
-    case kTooManyChannels: {
+    case kFatalTooManyChannels: {
       int channels = 0;
-      for (size_t i = 0; i < kChannelSettings; ++i)
+      for (size_t i = 0; i < kChannelSettingCount; ++i)
         channels += header[kChannelSettingsAt + i] < kChannelInUseBelow ? 1 : 0;
       return "too many channels: " + std::to_string(channels) + " in use, the player takes " +
-             std::to_string(kMostChannels);
+             std::to_string(kChannels);
     }
-    case kNoPatternMemory:
-    case kNoSampleMemory:
+    case kFatalNoPatternMemory:
+    case kFatalNoSampleMemory:
       return "too large for the memory the show has (--heap)";
     default:
       return {};
@@ -107,7 +96,8 @@ std::string ExplainFailedRun(int exit_code, const DosFiles& files, const Machine
     if (std::string fault = ModuleFault(exit_code, opened.Path); !fault.empty())
       return Lead(opened.Name, opened.Path) + ": " + fault;
   }
-  if (exit_code == kMissingFileOrCard) {
+  // The same code is a missing file (named above, through DOS) or no card.
+  if (exit_code == kCardNotFoundExitCode) {
     if (!config.CardPresent)
       return "no sound card: the machine was started without one (--no-card)";
     char line[96];

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"  // kModuleFileName, kPictureFileName: the names the system opens
 #include "machine/dos_files.h"
 #include "machine/machine.h"
-
-// The names the system opens (src/driver/main.cpp, src/driver/picture_file.cpp).
-constexpr const char* kModuleFileName = "speed-up.s3m";
-constexpr const char* kPictureFileName = "quarrytn.dat";
 
 // --module FILE and --pictures FILE: the files DOS opens in place of the
 // default ones, any path and any name.

@@ -53,7 +53,7 @@ bool WindowInput::WaitFor(Time duration) {
   const Time deadline = clock_.Now() + std::max<Time>(duration, 0);
   key_arrived_ = false;
   for (;;) {
-    TakeWindowEvents();
+    TakeWindowEventsWhenDue();
     if (paused_) StayPaused();
     if (key_arrived_) return true;
     if (StopSignals::Caught() != 0) return false;
@@ -71,8 +71,17 @@ void WindowInput::Deliver(uint16_t key) {
 
 void WindowInput::TakeWindowEvents() {
   if (display_ == nullptr) return;
+  display_woke_ = false;
+  last_look_ = clock_.Now();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) Handle(event);
+}
+
+// Events that arrive wake the wait through the descriptor; those SDL queued
+// itself, or read along with a reply, wait at most kLookInterval.
+void WindowInput::TakeWindowEventsWhenDue() {
+  if (display_fd_ < 0 || display_woke_ || clock_.Now() - last_look_ >= kLookInterval)
+    TakeWindowEvents();
 }
 
 void WindowInput::Handle(const SDL_Event& event) {
@@ -137,7 +146,9 @@ void WindowInput::Sleep(Time left) {
   const Time wait = sliced ? std::min(left, kSlice) : left;
   const timespec timeout = {static_cast<time_t>(wait / kSecond),
                             static_cast<long>(wait % kSecond / kNanosecond)};
-  if (ppoll(watch.data(), count, &timeout, nullptr) <= 0 || !terminal_) return;
+  if (ppoll(watch.data(), count, &timeout, nullptr) <= 0) return;
+  if (display_fd_ >= 0 && watch[0].revents != 0) display_woke_ = true;
+  if (!terminal_) return;
   const short seen = watch[terminal_slot].revents;
   if (seen != 0) terminal_->Poll();
   // A terminal that hung up stays readable for ever: no longer waited on.

@@ -24,6 +24,10 @@ class WindowInput : public InputWaiter {
   // While the display has no descriptor to wait on, waits are cut into
   // slices of this length to look at the window's events.
   static constexpr Time kSlice = 4 * kMillisecond;
+  // Between the pacer's short sleeps, the window's events are looked at when
+  // the display's descriptor woke the wait, else at most this often: each
+  // look is a read of the display connection.
+  static constexpr Time kLookInterval = 5 * kMillisecond;
 
   // `display` may be null (no window); `terminal_fd` is -1 without a
   // terminal. Both, and `clock`, must outlive this.
@@ -43,6 +47,7 @@ class WindowInput : public InputWaiter {
   void StayPaused();
   void Deliver(uint16_t key);
   void TakeWindowEvents();
+  void TakeWindowEventsWhenDue();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleWindow(const SDL_WindowEvent& window);
@@ -52,6 +57,8 @@ class WindowInput : public InputWaiter {
   WallClock& clock_;
   WindowDisplay* display_;
   int display_fd_ = -1;
+  bool display_woke_ = false;  // the last wait ended on the display's descriptor
+  Time last_look_ = 0;
   int terminal_fd_;
   std::unique_ptr<TerminalKeyReader> terminal_;
   KeySink sink_;

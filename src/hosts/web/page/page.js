@@ -21,6 +21,10 @@
   // instead of racing through it.
   const kLongestLagMs = 250;
   const kMostQueuedPictures = 12;
+  // The largest file the page takes in: many times what a module or picture
+  // file for a PC of the time holds, while a mistaken drop of a film does not
+  // fill the page's memory.
+  const kLargestFile = 16 * 1048576;
   // A picture due later than this is waited for with a timer, not frame by frame.
   const kFrameLeadMs = 20;
 
@@ -391,7 +395,8 @@
       state.exitCode = code;
       pacer.ended = true;
       requestFrame();
-      say(code === 0 ? 'The show has ended. Drop a module or pictures to run it again.'
+      $('again').hidden = false;
+      say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.'
                      : `The show stopped with exit code ${code}.`);
     },
   };
@@ -432,18 +437,38 @@
     return tag === 'SCRM' || /\.s3m$/i.test(name);
   }
 
+  // Reads every file before it replaces any, so that a run never sees half of
+  // a drop; the files are written and the new run starts in one go.
   async function useFiles(files) {
-    for (const file of files) {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      const module = isModule(file.name, bytes);
-      machine.FS.writeFile(`${kShowFolder}/${module ? kModuleName : kPicturesName}`, bytes);
-      state[module ? 'module' : 'pictures'] = file.name;
+    try {
+      await loaded;
+    } catch {
+      return;  // the page already says why it cannot start
+    }
+    try {
+      const chosen = [];
+      for (const file of files) {
+        if (file.size > kLargestFile) {
+          throw new Error(`${file.name} is ${(file.size / 1048576).toFixed(1)} MiB, ` +
+                          `more than the ${kLargestFile / 1048576} MiB a module or picture file can be`);
+        }
+        chosen.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      }
+      for (const { name, bytes } of chosen) {
+        const module = isModule(name, bytes);
+        machine.FS.writeFile(`${kShowFolder}/${module ? kModuleName : kPicturesName}`, bytes);
+        state[module ? 'module' : 'pictures'] = name;
+      }
+    } catch (error) {
+      say(`Not used: ${error.message}`);
+      return;
     }
     say(`Playing ${state.module} with ${state.pictures}.`);
     if (state.started) newRun();
   }
 
   function newRun() {
+    $('again').hidden = true;
     state.text = '';
     state.exitCode = null;
     state.runs++;
@@ -478,8 +503,11 @@
     document.addEventListener('keydown', onKey);
     document.addEventListener('pointerdown', () => sound.resume());
     $('fullscreen').addEventListener('click', toggleFullScreen);
+    $('again').addEventListener('click', newRun);
     $('files').addEventListener('change', (event) => {
-      if (event.target.files.length > 0) useFiles([...event.target.files]);
+      const files = [...event.target.files];
+      event.target.value = '';  // the same file chosen again is a change too
+      if (files.length > 0) useFiles(files);
     });
     document.addEventListener('dragover', (event) => event.preventDefault());
     document.addEventListener('drop', (event) => {
@@ -508,7 +536,6 @@
     machine.FS.writeFile(`${kShowFolder}/${kModuleName}`, module);
     machine.FS.writeFile(`${kShowFolder}/${kPicturesName}`, pictures);
     await sound.open().catch((error) => console.warn(`No sound: ${error.message}`));
-    wireControls();
     say('Drop or choose your own module (.s3m) or pictures (.dat) to restart the show with them.');
     if (params.has('autostart') || sound.running()) {
       start();
@@ -545,7 +572,11 @@
     },
   };
 
-  load().catch((error) => {
+  // Files dropped while the page still loads wait for it (and are not opened
+  // by the browser in place of the page).
+  const loaded = load();
+  wireControls();
+  loaded.catch((error) => {
     say(`The show cannot start: ${error.message}`);
     console.error(error);
   });
