@@ -27,6 +27,12 @@ SideGain SideGainOf(int volume, int attenuation) {
                   kGainShiftBase - (attenuated >> kExponentShift)};
 }
 
+// GainsOf, inline where the mixer needs it: at every ramp step.
+inline VoiceGains Gains(uint16_t volume, uint8_t pan) {
+  return VoiceGains{SideGainOf(volume, kPanAttenuation[pan & kPanMask]),
+                    SideGainOf(volume, kPanAttenuation[kPanMask - (pan & kPanMask)])};
+}
+
 void AddSteady(int32_t sample, const VoiceGains& gains, int frames, int32_t* left, int32_t* right) {
   const int32_t l = Scaled(sample, gains.Left);
   const int32_t r = Scaled(sample, gains.Right);
@@ -45,7 +51,7 @@ void StepVoice(Voice& voice, uint32_t phase, uint32_t frame, VoiceGains& gains) 
   if (voice.WaveRunning() || (voice.Control & kIrqEnable)) voice.StepWave();
   if (voice.RampRunning() && RampDue(voice, phase, frame)) {
     voice.StepRamp();
-    gains = GainsOf(voice.Volume, voice.Pan);
+    gains = Gains(voice.Volume, voice.Pan);
   }
 }
 
@@ -121,7 +127,7 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
                Edge edge) {
   Voice local = voice;
   const uint32_t phase = ~static_cast<uint32_t>(index);
-  VoiceGains gains = GainsOf(local.Volume, local.Pan);
+  VoiceGains gains = Gains(local.Volume, local.Pan);
   int i = 0;
   while (i < frames) {
     const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
@@ -138,10 +144,7 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
 
 }  // namespace
 
-VoiceGains GainsOf(uint16_t volume, uint8_t pan) {
-  return VoiceGains{SideGainOf(volume, kPanAttenuation[pan & kPanMask]),
-                    SideGainOf(volume, kPanAttenuation[kPanMask - (pan & kPanMask)])};
-}
+VoiceGains GainsOf(uint16_t volume, uint8_t pan) { return Gains(volume, pan); }
 
 int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
   const uint32_t address = voice.Position >> kFractionBits;
@@ -162,7 +165,7 @@ void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_cou
   int32_t* right = output.Sums.Right.data() + output.First;
   if (HoldsStill(voice)) {
     // The same value on every frame, or nothing at all.
-    const VoiceGains gains = GainsOf(voice.Volume, voice.Pan);
+    const VoiceGains gains = Gains(voice.Volume, voice.Pan);
     if (gains.Silent()) return;
     const int32_t sample = InterpolatedSample(voice, memory);
     if (output.ToTheClip) {
