@@ -89,6 +89,22 @@ int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame, int most) {
   return static_cast<int>(quiet);
 }
 
+// Frames from now on, up to `most`, in which the ramp updates on every frame
+// while the wave meets no bound: each an output, a step of the position and
+// a step of the ramp. None while the wave may raise an IRQ.
+int RampFrames(const Voice& voice, int most) {
+  if (!voice.RampRunning() || voice.RampIntervalMask() != 0 || (voice.Control & kIrqEnable)) {
+    return 0;
+  }
+  if (!voice.WaveRunning()) return most;
+  const int64_t room = voice.Control & kDirectionDown
+                           ? static_cast<int64_t>(voice.Position) - voice.LoopStart
+                           : static_cast<int64_t>(voice.LoopEnd) - voice.Position;
+  if (room < 0) return 0;
+  const int64_t step = voice.Frequency >> 1;
+  return step > 0 ? static_cast<int>(std::min<int64_t>(most, room / step)) : most;
+}
+
 // A quiet stretch moves the position by its step each frame; it stays inside
 // the bounds, so it neither wraps nor needs the position mask.
 void MoveQuietly(Voice& voice, int frames) {
@@ -130,6 +146,20 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
   VoiceGains gains = Gains(local.Volume, local.Pan);
   int i = 0;
   while (i < frames) {
+    // A fast ramp steps on every frame: each is an edge, taken here without
+    // the general tests while the ramp runs and the wave only moves.
+    if (const int ramp = RampFrames(local, frames - i); ramp > 0) {
+      const int end = i + ramp;
+      while (i < end) {
+        edge(local, gains, i);
+        MoveQuietly(local, 1);
+        local.StepRamp();
+        gains = Gains(local.Volume, local.Pan);
+        ++i;
+        if (!local.RampRunning()) break;
+      }
+      continue;
+    }
     const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
     const int run = QuietFrames(local, phase, frame, frames - i);
     if (run > 0) quiet(local, gains, i, run);
