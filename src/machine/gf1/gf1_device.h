@@ -82,9 +82,19 @@ struct Gf1::State {
 
   // Rendering (gf1_render.cpp).
   void RenderUpTo(Time now);  // every voice, and the sums clipped
-  void CatchUpVoice(int voice, Time now);
+  // Inline, with the work out of line: most port accesses find the voice
+  // up to date and no new frame due.
+  void CatchUpVoice(int voice, Time now) {
+    if (voice >= Voices()) return;  // the chip does not visit it
+    LookAtClock(now);
+    if (voice_frames[voice] < frames_due) BringVoiceUp(voice, now);
+  }
+  void LookAtClock(Time now) {
+    if (now >= next_frame_at) CountFramesDue(now);
+  }
+  __attribute__((noinline)) void BringVoiceUp(int voice, Time now);
+  __attribute__((noinline)) void CountFramesDue(Time now);
   void Flush();
-  void LookAtClock(Time now);
   // `to_the_clip`: the sums are clipped at `frame` next.
   void MixVoiceTo(int voice, uint64_t frame, bool to_the_clip);
 
