@@ -29,23 +29,6 @@ void Bus::Trace(Time now, PortAccessKind kind, uint16_t port, uint16_t value) {
   hooks_.Trace(PortAccess{now, kind, port, value});
 }
 
-// The common access, to a low port without a trace, goes straight to its
-// device; the rest takes the general way, kept out of line.
-// The card, which most accesses are for, is called directly.
-uint8_t Bus::In(uint16_t port, Time now) {
-  if (trace_ || port >= kTablePorts) return InAnyPort(port, now);
-  IoDevice* device = devices_[port];
-  if (device == card_ && device != nullptr) return card_->In(port, now);
-  return device != nullptr ? device->In(port, now) : kOpenBus;
-}
-
-void Bus::Out(uint16_t port, uint8_t value, Time now) {
-  if (trace_ || port >= kTablePorts) return OutAnyPort(port, value, now);
-  IoDevice* device = devices_[port];
-  if (device == card_ && device != nullptr) return card_->Out(port, value, now);
-  if (device != nullptr) device->Out(port, value, now);
-}
-
 uint8_t Bus::InAnyPort(uint16_t port, Time now) {
   IoDevice* device = DeviceAt(port);
   const uint8_t value = device != nullptr ? device->In(port, now) : kOpenBus;

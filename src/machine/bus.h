@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/gf1/gf1.h"
 #include "machine/host_hooks.h"
 #include "machine/io_device.h"
 #include "machine/time.h"
 
-class Gf1;
 class Pic;
 class Pit;
 class Vga;
@@ -23,8 +23,22 @@ class Bus {
   Bus(const Bus&) = delete;
   Bus& operator=(const Bus&) = delete;
 
-  uint8_t In(uint16_t port, Time now);
-  void Out(uint16_t port, uint8_t value, Time now);
+  // The common access, to a low port without a trace, goes straight to its
+  // device; the rest takes the general way, kept out of line. The card,
+  // which most accesses are for, is called directly. Inline, as every port
+  // access of the system passes here.
+  uint8_t In(uint16_t port, Time now) {
+    if (trace_ || port >= kTablePorts) return InAnyPort(port, now);
+    IoDevice* device = devices_[port];
+    if (device == card_ && device != nullptr) return card_->In(port, now);
+    return device != nullptr ? device->In(port, now) : kOpenBus;
+  }
+  void Out(uint16_t port, uint8_t value, Time now) {
+    if (trace_ || port >= kTablePorts) return OutAnyPort(port, value, now);
+    IoDevice* device = devices_[port];
+    if (device == card_ && device != nullptr) return card_->Out(port, value, now);
+    if (device != nullptr) device->Out(port, value, now);
+  }
   void Out16(uint16_t port, uint16_t value, Time now);
 
  private:

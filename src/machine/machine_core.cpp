@@ -31,6 +31,7 @@ MachineCore::MachineCore(const MachineConfig& config, HostHooks* hooks)
       files_(config.Directory, config.StandIns) {
   cpu_.Reset(&Bios::TimerHandler, &Bios::NoOpHandler);
   next_retrace_ = NextRetraceAfter(0);
+  RescheduleEvents();
 }
 
 MachineCore::~MachineCore() = default;
@@ -64,6 +65,7 @@ void MachineCore::ResetForRun() {
   next_retrace_ = NextRetraceAfter(Now());
   next_pace_ = Now() + kMillisecond;
   console_writes_ = 0;
+  RescheduleEvents();
 }
 
 void MachineCore::FinishRun() {
@@ -86,6 +88,7 @@ void MachineCore::HandleEventsAt(Time t) {
     next_pace_ = t + kMillisecond;
     hooks_.Pace(t);
   }
+  RescheduleEvents();
   DeliverPending();
 }
 
@@ -142,6 +145,7 @@ void MachineCore::CatchUpDevices(Time t) {
   vga_->CatchUp(t);
   if (card_) card_->CatchUp(t);
   next_retrace_ = NextRetraceAfter(t);
+  RescheduleEvents();
 }
 
 Time MachineCore::NextRetraceAfter(Time t) const {
@@ -199,10 +203,12 @@ void MachineCore::SetVideoMode(uint8_t mode) {
   vga_->SetMode(mode, Now());
   console_->Home();
   next_retrace_ = NextRetraceAfter(Now());
+  RescheduleEvents();
   Advance(costs::kVideoModeSet);
 }
 
 void MachineCore::ScheduleKey(Time at, uint16_t key) {
   keyboard_.Schedule(std::max(at, Now()), key);
   keyboard_.Arrive(Now());
+  RescheduleEvents();
 }

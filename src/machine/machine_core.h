@@ -78,16 +78,22 @@ class MachineCore {
   // Counts a console write; true for the one the configuration makes fail.
   bool ConsoleWriteFails() { return ++console_writes_ == config_.ConsoleFailsAtWrite; }
 
+  // After a write to the timer's ports: its next pulse may have moved.
+  void RescheduleEvents() {
+    next_event_ = std::min(
+        {pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt, next_pace_});
+  }
+
   uint64_t InterruptsDelivered() const { return delivered_; }
   uint64_t IdleSkips() const { return idle_skips_; }
 
  private:
   void ResetForRun();
   void FinishRun();
-  Time NextEventTime() const {
-    return std::min(
-        {pit_.NextDue(), next_retrace_, keyboard_.NextArrival(), config_.StopAt, next_pace_});
-  }
+  // The earliest of the next timer pulse, retrace, key arrival, stop and pace
+  // call, which every operation compares with: kept, and worked out again by
+  // whatever may bring one of them forward.
+  Time NextEventTime() const { return next_event_; }
   void AdvanceThroughEvents(Time cost);
   void DeliverEveryPending();
   void HandleEventsAt(Time t);
@@ -122,6 +128,7 @@ class MachineCore {
   DosFiles files_;
   Time next_retrace_ = kNever;
   Time next_pace_ = 0;
+  Time next_event_ = 0;  // NextEventTime()
   uint64_t delivered_ = 0;
   uint64_t idle_skips_ = 0;
   uint32_t console_writes_ = 0;

@@ -57,14 +57,26 @@ void BlockFill(MemoryBlock block, uint32_t offset, uint32_t count, uint8_t value
 // ---- Ports -----------------------------------------------------------------
 uint8_t PortRead8(uint16_t port) { return Core().ReadPort(port); }
 
+namespace {
+// A write to the timer may move its next pulse, which the clock watches for.
+bool IsTimerPort(uint16_t port) { return port >= Pit::kChannel0Port && port <= Pit::kControlPort; }
+}  // namespace
+
 void PortWrite8(uint16_t port, uint8_t value) {
-  Core().IoBus().Out(port, value, Core().Now());
-  Core().Advance(costs::kPortAccess);
+  MachineCore& core = Core();
+  core.IoBus().Out(port, value, core.Now());
+  if (IsTimerPort(port)) [[unlikely]]
+    core.RescheduleEvents();
+  core.Advance(costs::kPortAccess);
 }
 
 void PortWrite16(uint16_t port, uint16_t value) {
-  Core().IoBus().Out16(port, value, Core().Now());
-  Core().Advance(costs::kPortAccess);
+  MachineCore& core = Core();
+  core.IoBus().Out16(port, value, core.Now());
+  // The high byte goes to the next port.
+  if (IsTimerPort(port) || IsTimerPort(static_cast<uint16_t>(port + 1))) [[unlikely]]
+    core.RescheduleEvents();
+  core.Advance(costs::kPortAccess);
 }
 
 // ---- Interrupts ----------------------------------------------------------------

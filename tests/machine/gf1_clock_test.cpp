@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gf1_test_support.h"
+#include "machine/gf1/gf1_frame_clock.h"
 
 namespace {
 
@@ -90,6 +91,36 @@ TEST(Gf1Clock, CollectingOftenOrOnceGivesTheSameAudio) {
   const auto once = play(1);
   EXPECT_EQ(once.size(), 2u * 1929);  // 50 ms at 38,587.5 frames per second
   EXPECT_EQ(play(997), once);
+}
+
+// The boundaries the card steps through between port accesses are the times
+// the clock's own division gives, at every rate and after changes at odd
+// times; at or before a change there is nothing to step from.
+TEST(Gf1Clock, SteppedFrameTimesAreTheDividedOnes) {
+  struct Case {
+    int FirstVoices, Voices;
+    Time ChangeAt;
+  };
+  const Case cases[] = {{14, 14, 0},
+                        {14, 16, kSecond},
+                        {16, 32, 333 * kMicrosecond + 7},
+                        {32, 15, 12345678901},
+                        {15, 17, 5 * kSecond + 3}};
+  for (const Case& c : cases) {
+    gf1::FrameClock clock(c.FirstVoices);
+    clock.SetVoices(c.Voices, c.ChangeAt);
+    const uint64_t first = clock.FramesDue(c.ChangeAt);
+    EXPECT_EQ(clock.BoundaryOf(first).Frames, 0u) << c.Voices;
+    gf1::FrameClock::Boundary boundary = clock.BoundaryOf(first + 1);
+    for (uint64_t frames = first + 1; frames < first + 5000; ++frames) {
+      ASSERT_EQ(boundary.Frames, frames);
+      const Time at = clock.TimeOfFrame(frames);
+      ASSERT_EQ(boundary.At(), at) << c.Voices << " voices, frame " << frames;
+      ASSERT_EQ(clock.FramesDue(at), frames);
+      ASSERT_EQ(clock.FramesDue(at - 1), frames - 1);
+      clock.Step(boundary);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "machine/gf1/gf1.h"
@@ -12,6 +14,25 @@
 #include "machine/gf1/gf1_mixer.h"
 #include "machine/gf1/gf1_registers.h"
 #include "machine/gf1/gf1_voice.h"
+
+namespace gf1 {
+// An allocator whose resize leaves new elements as they are: the clip writes
+// every frame it appends, so zeroing them first is wasted.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  UninitialisedAllocator() = default;
+  template <typename U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+}  // namespace gf1
 
 struct Gf1::State {
   State(uint16_t card_base, uint32_t memory_kib, HostHooks* host_hooks)
@@ -36,13 +57,16 @@ struct Gf1::State {
   std::array<uint64_t, gf1::kMaxVoices> voice_frames{};  // how far each voice is mixed
   uint64_t frames_due = 0;  // frames completed at the last look at the clock
   // Until this time no new frame is due: most port accesses fall between two
-  // frames and skip the frame clock's arithmetic.
+  // frames and skip the frame clock's arithmetic. It is next_frame's time,
+  // next_frame being frame frames_due + 1 once the clock was looked at.
   Time next_frame_at = 0;
+  gf1::FrameClock::Boundary next_frame;
   uint32_t frame_counter = 0;  // the chip's own count at frames_rendered, drives slow ramps
   gf1::MixSums sums;           // the frames from frames_rendered on
   // Output held back before it is handed to the host between catch-ups.
   static constexpr size_t kFlushFrames = 4096;
-  std::vector<int16_t> pending;  // rendered stereo frames not yet handed over
+  // Rendered stereo frames not yet handed over.
+  std::vector<int16_t, gf1::UninitialisedAllocator<int16_t>> pending;
 
   uint8_t voice_select = 0;
   uint8_t register_select = 0;
@@ -58,9 +82,19 @@ struct Gf1::State {
 
   // Rendering (gf1_render.cpp).
   void RenderUpTo(Time now);  // every voice, and the sums clipped
-  void CatchUpVoice(int voice, Time now);
+  // Inline, with the work out of line: most port accesses find the voice
+  // up to date and no new frame due.
+  void CatchUpVoice(int voice, Time now) {
+    if (voice >= Voices()) return;  // the chip does not visit it
+    LookAtClock(now);
+    if (voice_frames[voice] < frames_due) BringVoiceUp(voice, now);
+  }
+  void LookAtClock(Time now) {
+    if (now >= next_frame_at) CountFramesDue(now);
+  }
+  __attribute__((noinline)) void BringVoiceUp(int voice, Time now);
+  __attribute__((noinline)) void CountFramesDue(Time now);
   void Flush();
-  void LookAtClock(Time now);
   // `to_the_clip`: the sums are clipped at `frame` next.
   void MixVoiceTo(int voice, uint64_t frame, bool to_the_clip);
 

@@ -22,6 +22,20 @@ Time FrameClock::TimeOfFrame(uint64_t frames) const {
   return static_cast<Time>((ticks + kVoiceRate - 1) / kVoiceRate);
 }
 
+FrameClock::Boundary FrameClock::BoundaryOf(uint64_t frames) const {
+  if (frames <= anchor_frames_) return Boundary{};
+  const Ticks ticks = anchor_ticks_ + static_cast<Ticks>(frames - anchor_frames_) * FramePeriod();
+  return Boundary{frames, static_cast<int64_t>(ticks / kVoiceRate),
+                  static_cast<int64_t>(ticks % kVoiceRate)};
+}
+
+void FrameClock::SetStep() {
+  const auto period = static_cast<int64_t>(FramePeriod());
+  step_whole_ = period / kVoiceRate;
+  step_part_ = period % kVoiceRate;
+  step_rate_ = kVoiceRate;
+}
+
 void FrameClock::SetVoices(int voices, Time now) {
   if (voices == voices_) return;
   const uint64_t frames = FramesDue(now);
@@ -33,6 +47,7 @@ void FrameClock::SetVoices(int voices, Time now) {
   anchor_ticks_ = TicksAt(now) - carried;
   anchor_frames_ = frames;
   voices_ = voices;
+  SetStep();
 }
 
 }  // namespace gf1

@@ -11,7 +11,7 @@ namespace gf1 {
 
 class FrameClock {
  public:
-  explicit FrameClock(int voices) : voices_(voices) {}
+  explicit FrameClock(int voices) : voices_(voices) { SetStep(); }
 
   int Voices() const { return voices_; }
   // Frames completed by `now` (never fewer than at the last rate change).
@@ -22,16 +22,43 @@ class FrameClock {
   // The earliest machine time by which `frames` frames are complete.
   Time TimeOfFrame(uint64_t frames) const;
 
+  // TimeOfFrame of `Frames`, kept as the quotient and remainder of its ticks
+  // by the rate, so that the next frame's time takes additions only. Valid
+  // until the rate changes; Frames is 0 where it cannot step (at or before
+  // the last rate change).
+  struct Boundary {
+    uint64_t Frames = 0;
+    int64_t Whole = 0;
+    int64_t Part = 0;  // 0 <= Part < kVoiceRate
+    Time At() const { return Whole + (Part != 0 ? 1 : 0); }
+  };
+  Boundary BoundaryOf(uint64_t frames) const;
+  // The boundary one frame later.
+  void Step(Boundary& boundary) const {
+    boundary.Frames += 1;
+    boundary.Whole += step_whole_;
+    boundary.Part += step_part_;
+    if (boundary.Part >= step_rate_) {
+      boundary.Part -= step_rate_;
+      boundary.Whole += 1;
+    }
+  }
+
  private:
   // Time is kept in ticks of 1/617,400 ps, in which one frame lasts exactly
   // voices x 10^12 ticks.
   using Ticks = __int128;
   static Ticks TicksAt(Time now);
   Ticks FramePeriod() const;
+  void SetStep();
 
   Ticks anchor_ticks_ = 0;  // a point of the clock, anchor_frames_ frames in
   uint64_t anchor_frames_ = 0;
   int voices_;
+  // One frame period as whole machine time units and the rest, in ticks.
+  int64_t step_whole_ = 0;
+  int64_t step_part_ = 0;
+  int64_t step_rate_ = 1;  // ticks per machine time unit
 };
 
 }  // namespace gf1

@@ -27,6 +27,12 @@ SideGain SideGainOf(int volume, int attenuation) {
                   kGainShiftBase - (attenuated >> kExponentShift)};
 }
 
+// GainsOf, inline where the mixer needs it: at every ramp step.
+inline VoiceGains Gains(uint16_t volume, uint8_t pan) {
+  return VoiceGains{SideGainOf(volume, kPanAttenuation[pan & kPanMask]),
+                    SideGainOf(volume, kPanAttenuation[kPanMask - (pan & kPanMask)])};
+}
+
 void AddSteady(int32_t sample, const VoiceGains& gains, int frames, int32_t* left, int32_t* right) {
   const int32_t l = Scaled(sample, gains.Left);
   const int32_t r = Scaled(sample, gains.Right);
@@ -45,7 +51,7 @@ void StepVoice(Voice& voice, uint32_t phase, uint32_t frame, VoiceGains& gains) 
   if (voice.WaveRunning() || (voice.Control & kIrqEnable)) voice.StepWave();
   if (voice.RampRunning() && RampDue(voice, phase, frame)) {
     voice.StepRamp();
-    gains = GainsOf(voice.Volume, voice.Pan);
+    gains = Gains(voice.Volume, voice.Pan);
   }
 }
 
@@ -81,6 +87,22 @@ int QuietFrames(const Voice& voice, uint32_t phase, uint32_t frame, int most) {
     }
   }
   return static_cast<int>(quiet);
+}
+
+// Frames from now on, up to `most`, in which the ramp updates on every frame
+// while the wave meets no bound: each an output, a step of the position and
+// a step of the ramp. None while the wave may raise an IRQ.
+int RampFrames(const Voice& voice, int most) {
+  if (!voice.RampRunning() || voice.RampIntervalMask() != 0 || (voice.Control & kIrqEnable)) {
+    return 0;
+  }
+  if (!voice.WaveRunning()) return most;
+  const int64_t room = voice.Control & kDirectionDown
+                           ? static_cast<int64_t>(voice.Position) - voice.LoopStart
+                           : static_cast<int64_t>(voice.LoopEnd) - voice.Position;
+  if (room < 0) return 0;
+  const int64_t step = voice.Frequency >> 1;
+  return step > 0 ? static_cast<int>(std::min<int64_t>(most, room / step)) : most;
 }
 
 // A quiet stretch moves the position by its step each frame; it stays inside
@@ -121,9 +143,23 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
                Edge edge) {
   Voice local = voice;
   const uint32_t phase = ~static_cast<uint32_t>(index);
-  VoiceGains gains = GainsOf(local.Volume, local.Pan);
+  VoiceGains gains = Gains(local.Volume, local.Pan);
   int i = 0;
   while (i < frames) {
+    // A fast ramp steps on every frame: each is an edge, taken here without
+    // the general tests while the ramp runs and the wave only moves.
+    if (const int ramp = RampFrames(local, frames - i); ramp > 0) {
+      const int end = i + ramp;
+      while (i < end) {
+        edge(local, gains, i);
+        MoveQuietly(local, 1);
+        local.StepRamp();
+        gains = Gains(local.Volume, local.Pan);
+        ++i;
+        if (!local.RampRunning()) break;
+      }
+      continue;
+    }
     const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
     const int run = QuietFrames(local, phase, frame, frames - i);
     if (run > 0) quiet(local, gains, i, run);
@@ -138,10 +174,7 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
 
 }  // namespace
 
-VoiceGains GainsOf(uint16_t volume, uint8_t pan) {
-  return VoiceGains{SideGainOf(volume, kPanAttenuation[pan & kPanMask]),
-                    SideGainOf(volume, kPanAttenuation[kPanMask - (pan & kPanMask)])};
-}
+VoiceGains GainsOf(uint16_t volume, uint8_t pan) { return Gains(volume, pan); }
 
 int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
   const uint32_t address = voice.Position >> kFractionBits;
@@ -162,7 +195,7 @@ void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_cou
   int32_t* right = output.Sums.Right.data() + output.First;
   if (HoldsStill(voice)) {
     // The same value on every frame, or nothing at all.
-    const VoiceGains gains = GainsOf(voice.Volume, voice.Pan);
+    const VoiceGains gains = Gains(voice.Volume, voice.Pan);
     if (gains.Silent()) return;
     const int32_t sample = InterpolatedSample(voice, memory);
     if (output.ToTheClip) {

@@ -83,7 +83,10 @@ void Gf1::State::WriteDataHigh(uint8_t value, Time now) {
 }
 
 void Gf1::State::WriteMemory(uint8_t value, Time now) {
-  RenderUpTo(now);  // any voice may be reading that byte
+  // Any voice may be reading that byte. Unheard (in reset, or with the DAC or
+  // line out off) the voices only move on and read nothing, so the frames
+  // due wait for the next catch-up: a sample upload then costs no mixing.
+  if (Running() && Audible()) RenderUpTo(now);
   memory.Write(memory_address, value);
 }
 
@@ -94,7 +97,8 @@ void Gf1::State::WriteActiveVoices(uint8_t value, Time now) {
   Flush();  // the frames so far belong to the old rate
   clock.SetVoices(voices, now);
   voice_frames.fill(frames_rendered);  // voices that join start level with the rest
-  next_frame_at = clock.TimeOfFrame(frames_rendered + 1);
+  next_frame = clock.BoundaryOf(frames_rendered + 1);
+  next_frame_at = next_frame.At();
 }
 
 void Gf1::State::WriteReset(uint8_t value) {

@@ -5,10 +5,21 @@
 #include "machine/gf1/gf1_device.h"
 #include "machine/gf1/gf1_mixer.h"
 
-void Gf1::State::LookAtClock(Time now) {
-  if (now < next_frame_at) return;
+void Gf1::State::CountFramesDue(Time now) {
+  // Mostly a frame or two have passed since the last look: the boundaries
+  // after them are found by steps, without the clock's division.
+  constexpr int kMostSteps = 4;
+  if (next_frame.Frames == frames_due + 1) {
+    for (int i = 0; i < kMostSteps; ++i) {
+      clock.Step(next_frame);
+      frames_due += 1;
+      next_frame_at = next_frame.At();
+      if (now < next_frame_at) return;
+    }
+  }
   frames_due = clock.FramesDue(now);
-  next_frame_at = clock.TimeOfFrame(frames_due + 1);
+  next_frame = clock.BoundaryOf(frames_due + 1);
+  next_frame_at = next_frame.At();
 }
 
 void Gf1::State::MixVoiceTo(int v, uint64_t to, bool to_the_clip) {
@@ -28,10 +39,7 @@ void Gf1::State::MixVoiceTo(int v, uint64_t to, bool to_the_clip) {
   }
 }
 
-void Gf1::State::CatchUpVoice(int v, Time now) {
-  if (v >= Voices()) return;  // the chip does not visit it
-  LookAtClock(now);
-  if (voice_frames[v] >= frames_due) return;
+void Gf1::State::BringVoiceUp(int v, Time now) {
   if (frames_due - frames_rendered > static_cast<uint64_t>(gf1::kLagFrames)) {
     RenderUpTo(now);
   } else {

@@ -38,4 +38,26 @@ struct Voice {
   void StepRamp();
 };
 
+// Inline: each register access and each ramp step asks.
+inline bool Voice::IsSixteenBit(uint8_t reg) {
+  switch (reg) {
+    case kFrequencyReg:
+    case kLoopStartHighReg:
+    case kLoopStartLowReg:
+    case kLoopEndHighReg:
+    case kLoopEndLowReg:
+    case kVolumeReg:
+    case kPositionHighReg:
+    case kPositionLowReg:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline uint32_t Voice::RampIntervalMask() const {
+  // 1, 8, 64 or 512 frames: 8 to the power of the interval bits.
+  return (1u << (3 * (RampRate >> kRampIntervalShift))) - 1;
+}
+
 }  // namespace gf1

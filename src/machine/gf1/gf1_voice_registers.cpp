@@ -21,22 +21,6 @@ uint8_t ControlWrite(uint8_t old_value, uint8_t value) {
 
 }  // namespace
 
-bool Voice::IsSixteenBit(uint8_t reg) {
-  switch (reg) {
-    case kFrequencyReg:
-    case kLoopStartHighReg:
-    case kLoopStartLowReg:
-    case kLoopEndHighReg:
-    case kLoopEndLowReg:
-    case kVolumeReg:
-    case kPositionHighReg:
-    case kPositionLowReg:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Voice::Write(uint8_t reg, uint16_t value) {
   const auto byte = static_cast<uint8_t>(value);
   switch (reg) {
@@ -121,11 +105,6 @@ uint16_t Voice::Read(uint8_t reg) const {
     default:
       return 0xFFFF;
   }
-}
-
-uint32_t Voice::RampIntervalMask() const {
-  // 1, 8, 64 or 512 frames: 8 to the power of the interval bits.
-  return (1u << (3 * (RampRate >> kRampIntervalShift))) - 1;
 }
 
 }  // namespace gf1

@@ -169,6 +169,12 @@ void Vga::MarkTextDirty() {
 }
 
 void Vga::CatchUp(Time now) {
+  if (state_->NextFrameAt <= now) HandOverFramesUpTo(now);
+}
+
+// Apart from CatchUp, whose test every frame-buffer write makes, so that the
+// write saves no registers for the hand-over.
+void Vga::HandOverFramesUpTo(Time now) {
   State& s = *state_;
   while (s.NextFrameAt <= now) {
     HandOverFrame();

@@ -62,6 +62,7 @@ class Vga : public IoDevice {
 
  private:
   struct State;
+  __attribute__((noinline)) void HandOverFramesUpTo(Time now);
   void HandOverFrame();
   void Render(uint32_t* pixels);
   void MarkTextDirty();
