@@ -40,11 +40,16 @@ void AddScalar(const uint8_t* memory, const Stretch& stretch, int first, const V
 }
 
 #ifdef QUARRYTONE_GF1_AVX2
+// The fastest step (in either direction) at which the bytes of eight frames
+// always lie within 16: seven steps and the fraction span at most 14 more.
+constexpr int32_t kWindowStep = (15 * 512 - 512) / 7;
+
 // Eight frames at a time. Each frame needs its byte and the one after it in
-// one lane: where the eight frames' bytes lie within 16 (a step below about
-// two samples a frame, which is most notes) one load and a shuffle fetch
-// them, else a gather does. The mirror behind the address space keeps both
-// reads inside the buffer. Returns the frames it did.
+// one lane: with kWindow (a step up to about two samples a frame, which is
+// most notes) one load and a shuffle fetch the eight frames' bytes, else a
+// gather does. The mirror behind the address space keeps both reads inside
+// the buffer. Returns the frames it did.
+template <bool kWindow>
 __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const Stretch& stretch,
                                                     const VoiceGains& gains, int32_t* left,
                                                     int32_t* right) {
@@ -61,20 +66,22 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   const __m256i next_byte = _mm256_set1_epi32(0x80800100);
   __m256i position =
       _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
+  // The position of the lowest of the eight frames: the first going up, the
+  // last going down.
+  int32_t lowest = PositionAt(stretch, stretch.Step < 0 ? 7 : 0);
   for (int i = 0; i < whole; i += 8) {
     const __m256i address = _mm256_srli_epi32(position, kFractionBits);
     const __m256i weight = _mm256_and_si256(_mm256_srli_epi32(position, 1), weight_mask);
-    const int32_t first = PositionAt(stretch, i) >> kFractionBits;
-    const int32_t last = PositionAt(stretch, i + 7) >> kFractionBits;
-    const int32_t base = std::min(first, last);
     __m256i bytes;
-    if (std::max(first, last) - base <= 14) {
+    if constexpr (kWindow) {
+      const int32_t base = lowest >> kFractionBits;
       const __m256i window = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
       const __m256i index = _mm256_sub_epi32(address, _mm256_set1_epi32(base));
       const __m256i control =
           _mm256_add_epi32(_mm256_or_si256(index, _mm256_slli_epi32(index, 8)), next_byte);
       bytes = _mm256_shuffle_epi8(window, control);
+      lowest += 8 * stretch.Step;
     } else {
       bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
     }
@@ -93,6 +100,13 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
     position = _mm256_add_epi32(position, stride);
   }
   return whole;
+}
+
+int AddEightAtATime(const uint8_t* memory, const Stretch& stretch, const VoiceGains& gains,
+                    int32_t* left, int32_t* right) {
+  const bool window = stretch.Step <= kWindowStep && stretch.Step >= -kWindowStep;
+  return window ? AddEightAtATime<true>(memory, stretch, gains, left, right)
+                : AddEightAtATime<false>(memory, stretch, gains, left, right);
 }
 
 // Eight frames at a time: clipped below, interleaved and packed with
