@@ -327,7 +327,10 @@ def measure(url, site, seconds):
             kinds.setdefault(process_kind(pid), []).append(pid)
         before = {k: cpu_seconds(p) for k, p in kinds.items()}
         first, start = status(b), time.monotonic()
-        time.sleep(seconds)
+        latencies = []
+        while time.monotonic() - start < seconds:
+            time.sleep(min(1, seconds - (time.monotonic() - start)))
+            latencies.append(status(b)["audio"]["latencyMs"] or 0)
         wall = time.monotonic() - start
         used = {k: cpu_seconds(p) - before[k] for k, p in kinds.items()}
         last = status(b)
@@ -342,7 +345,9 @@ def measure(url, site, seconds):
         "seconds": round(wall, 1),
         "first_text_ms": round(s["firstTextMs"]),
         "underruns": last["audio"]["underruns"],
-        "latency_ms": round(last["audio"]["latencyMs"] or 0),
+        "latency_ms_least_median_most": [round(min(latencies)),
+                                         round(sorted(latencies)[len(latencies) // 2]),
+                                         round(max(latencies))],
         "bytes_and_gzipped": sizes,
         "total_bytes": sum(s[0] for s in sizes.values()),
         "total_gzipped": sum(s[1] for s in sizes.values()),
