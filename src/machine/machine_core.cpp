@@ -192,11 +192,8 @@ bool MachineCore::PollKey() {
   return waiting;
 }
 
-uint8_t MachineCore::ReadPort(uint16_t port) {
-  const uint8_t value = bus_.In(port, Now());
-  if (port == kInputStatusPort && !vga_->InRetrace(Now())) IdleOnce();
-  Advance(costs::kPortAccess);
-  return value;
+void MachineCore::IdleUnlessInRetrace() {
+  if (!vga_->InRetrace(Now())) IdleOnce();
 }
 
 void MachineCore::SetVideoMode(uint8_t mode) {

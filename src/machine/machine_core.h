@@ -12,6 +12,7 @@
 #include "machine/bus.h"
 #include "machine/clock.h"
 #include "machine/console.h"
+#include "machine/costs.h"
 #include "machine/cpu.h"
 #include "machine/dos_files.h"
 #include "machine/heap.h"
@@ -56,7 +57,15 @@ class MachineCore {
   [[noreturn]] void Exit(uint8_t code);
 
   // The operations that do more than touch one device.
-  uint8_t ReadPort(uint16_t port);
+  // Inline, as every port read of the system passes here; a poll of the
+  // retrace bit may skip to the next event (IdleOnce).
+  uint8_t ReadPort(uint16_t port) {
+    const uint8_t value = bus_.In(port, Now());
+    if (port == kInputStatusPort) [[unlikely]]
+      IdleUnlessInRetrace();
+    Advance(costs::kPortAccess);
+    return value;
+  }
   void RaiseSoftwareInterrupt(uint8_t vector);
   bool PollKey();
   void SetVideoMode(uint8_t mode);
@@ -104,6 +113,7 @@ class MachineCore {
   bool TimerCouldInterrupt() const;
   Time IdleHorizon() const;
   void IdleOnce();
+  void IdleUnlessInRetrace();
   Time AskIdle(Time next);
 
   MachineConfig config_;

@@ -45,7 +45,8 @@ void AddScalar(const uint8_t* memory, const Stretch& stretch, int first, const V
 constexpr int32_t kWindowStep = (15 * 512 - 512) / 7;
 
 // Eight frames at a time. Each frame needs its byte and the one after it in
-// one lane: with kWindow (a step up to about two samples a frame, which is
+// one lane, each in the high byte of a 16-bit half, so that one multiply-add
+// blends them as a (256 - w) + b w: with kWindow (a step up to about two samples a frame, which is
 // most notes) one load and a shuffle fetch the eight frames' bytes, else a
 // gather does. The mirror behind the address space keeps both reads inside
 // the buffer. Returns the frames it did.
@@ -62,8 +63,14 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   const __m256i right_gain = _mm256_set1_epi32(gains.Right.Multiplier);
   const __m128i left_shift = _mm_cvtsi32_si128(gains.Left.Shift);
   const __m128i right_shift = _mm_cvtsi32_si128(gains.Right.Shift);
-  // Shuffle control per lane: the byte at the index, the one after, zeros.
-  const __m256i next_byte = _mm256_set1_epi32(0x80800100);
+  const __m256i full_weight = _mm256_set1_epi32(256);
+  // Shuffle control per lane: zero, the byte at the index, zero, the one
+  // after (the index is added to the second and fourth bytes).
+  const __m256i pair_of_bytes = _mm256_set1_epi32(0x01800080);
+  // The same for a gathered lane, whose two bytes are its first two.
+  const __m256i pair_of_gathered =
+      _mm256_setr_epi8(-128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13,
+                       -128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13);
   __m256i position =
       _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
   // The position of the lowest of the eight frames: the first going up, the
@@ -72,23 +79,27 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   for (int i = 0; i < whole; i += 8) {
     const __m256i address = _mm256_srli_epi32(position, kFractionBits);
     const __m256i weight = _mm256_and_si256(_mm256_srli_epi32(position, 1), weight_mask);
-    __m256i bytes;
+    __m256i pairs;
     if constexpr (kWindow) {
       const int32_t base = lowest >> kFractionBits;
       const __m256i window = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
-      const __m256i index = _mm256_sub_epi32(address, _mm256_set1_epi32(base));
+      const __m256i index =
+          _mm256_slli_epi32(_mm256_sub_epi32(address, _mm256_set1_epi32(base)), 8);
       const __m256i control =
-          _mm256_add_epi32(_mm256_or_si256(index, _mm256_slli_epi32(index, 8)), next_byte);
-      bytes = _mm256_shuffle_epi8(window, control);
+          _mm256_add_epi32(_mm256_add_epi32(index, _mm256_slli_epi32(index, 16)), pair_of_bytes);
+      pairs = _mm256_shuffle_epi8(window, control);
       lowest += 8 * stretch.Step;
     } else {
-      bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1);
+      pairs = _mm256_shuffle_epi8(
+          _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1),
+          pair_of_gathered);
     }
-    const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
-    const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
-    const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 8),
-                                            _mm256_mullo_epi32(_mm256_sub_epi32(b, a), weight));
+    // The two samples as 16-bit numbers, their weights 256 - w and w.
+    const __m256i samples = _mm256_srai_epi16(pairs, 8);
+    const __m256i weights =
+        _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(weight, 16), weight), full_weight);
+    const __m256i sample = _mm256_madd_epi16(samples, weights);
     auto* l = reinterpret_cast<__m256i*>(left + i);
     auto* r = reinterpret_cast<__m256i*>(right + i);
     _mm256_storeu_si256(

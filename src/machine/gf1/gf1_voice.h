@@ -55,6 +55,50 @@ inline bool Voice::IsSixteenBit(uint8_t reg) {
   }
 }
 
+namespace voice_registers {
+inline uint16_t HighHalf(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
+inline uint16_t LowHalf(uint32_t address) { return static_cast<uint16_t>(address); }
+}  // namespace voice_registers
+
+// Inline: a polling loop reads a register on every pass.
+inline uint16_t Voice::Read(uint8_t reg) const {
+  using voice_registers::HighHalf;
+  using voice_registers::LowHalf;
+  switch (reg) {
+    case kVoiceControlReg:
+      return Control;
+    case kFrequencyReg:
+      return Frequency;
+    case kLoopStartHighReg:
+      return HighHalf(LoopStart);
+    case kLoopStartLowReg:
+      return LowHalf(LoopStart);
+    case kLoopEndHighReg:
+      return HighHalf(LoopEnd);
+    case kLoopEndLowReg:
+      return LowHalf(LoopEnd);
+    case kRampRateReg:
+      return RampRate;
+    case kRampStartReg:
+      return RampStart;
+    case kRampEndReg:
+      return RampEnd;
+    // The chip returns its four unused volume bits as 1s.
+    case kVolumeReg:
+      return static_cast<uint16_t>(Volume << kVolumeShift) | kVolumeReadLowBits;
+    case kPositionHighReg:
+      return HighHalf(Position);
+    case kPositionLowReg:
+      return LowHalf(Position);
+    case kPanReg:
+      return Pan;
+    case kRampControlReg:
+      return RampControl;
+    default:
+      return 0xFFFF;
+  }
+}
+
 inline uint32_t Voice::RampIntervalMask() const {
   // 1, 8, 64 or 512 frames: 8 to the power of the interval bits.
   return (1u << (3 * (RampRate >> kRampIntervalShift))) - 1;

@@ -8,8 +8,6 @@ uint32_t WithHigh(uint32_t address, uint16_t high) {
   return (address & 0xFFFFu) | (static_cast<uint32_t>(high & kAddressHighMask) << 16);
 }
 uint32_t WithLow(uint32_t address, uint16_t low) { return (address & ~0xFFFFu) | low; }
-uint16_t HighOf(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
-uint16_t LowOf(uint32_t address) { return static_cast<uint16_t>(address); }
 
 // Writing the IRQ-enable bit with the pending bit forces an IRQ; writing it
 // without keeps what is pending; clearing IRQ enable clears the pending bit.
@@ -68,42 +66,6 @@ void Voice::Write(uint8_t reg, uint16_t value) {
       break;
     default:
       break;
-  }
-}
-
-uint16_t Voice::Read(uint8_t reg) const {
-  switch (reg) {
-    case kVoiceControlReg:
-      return Control;
-    case kFrequencyReg:
-      return Frequency;
-    case kLoopStartHighReg:
-      return HighOf(LoopStart);
-    case kLoopStartLowReg:
-      return LowOf(LoopStart);
-    case kLoopEndHighReg:
-      return HighOf(LoopEnd);
-    case kLoopEndLowReg:
-      return LowOf(LoopEnd);
-    case kRampRateReg:
-      return RampRate;
-    case kRampStartReg:
-      return RampStart;
-    case kRampEndReg:
-      return RampEnd;
-    // The chip returns its four unused volume bits as 1s.
-    case kVolumeReg:
-      return static_cast<uint16_t>(Volume << kVolumeShift) | kVolumeReadLowBits;
-    case kPositionHighReg:
-      return HighOf(Position);
-    case kPositionLowReg:
-      return LowOf(Position);
-    case kPanReg:
-      return Pan;
-    case kRampControlReg:
-      return RampControl;
-    default:
-      return 0xFFFF;
   }
 }
 
