@@ -43,8 +43,7 @@
       this.report = null;      // the ring's last report
       this.reportAt = 0;       // performance.now() when it came
       this.posted = 0;         // frames posted since the last reset
-      this.pendingLeft = [];
-      this.pendingRight = [];
+      this.pending = new Float32Array(2 * 4096);  // interleaved stereo
       this.pendingFrames = 0;
       this.rate = 0;           // the card's rate of the frames posted last
       this.generation = 0;     // counts resets; reports from before one are stale
@@ -112,49 +111,38 @@
     }
 
     // Frames made while nothing plays are dropped, so that no stale sound
-    // waits in the queue for the context to start.
+    // waits in the queue for the context to start. The frames gather,
+    // interleaved, in one buffer that grows as needed and is never let go.
     take(samples, rate, endMs) {
       if (!this.running()) return;
       if (rate !== this.rate) this.post();
-      const frames = samples.length / 2;
-      const left = new Float32Array(frames);
-      const right = new Float32Array(frames);
-      for (let i = 0; i < frames; i++) {
-        left[i] = samples[2 * i] / 32768;
-        right[i] = samples[2 * i + 1] / 32768;
+      const at = 2 * this.pendingFrames;
+      if (at + samples.length > this.pending.length) {
+        const larger = new Float32Array(2 * (at + samples.length));
+        larger.set(this.pending.subarray(0, at));
+        this.pending = larger;
       }
-      this.pendingLeft.push(left);
-      this.pendingRight.push(right);
-      this.pendingFrames += frames;
+      const pending = this.pending;
+      for (let i = 0; i < samples.length; i++) pending[at + i] = samples[i] * (1 / 32768);
+      this.pendingFrames += samples.length / 2;
       this.rate = rate;
       this.soundEndMs = endMs;
     }
 
+    // One message a wait, its buffer handed over rather than copied.
     post() {
       if (this.pendingFrames === 0) return;
-      const join = (parts) => {
-        const all = new Float32Array(this.pendingFrames);
-        let at = 0;
-        for (const p of parts) { all.set(p, at); at += p.length; }
-        return all;
-      };
-      const left = join(this.pendingLeft);
-      const right = join(this.pendingRight);
+      const stereo = this.pending.slice(0, 2 * this.pendingFrames);
       if (this.path === 'audioworklet') {
-        this.node.port.postMessage({ type: 'sound', left, right, rate: this.rate },
-                                   [left.buffer, right.buffer]);
+        this.node.port.postMessage({ type: 'sound', stereo, rate: this.rate }, [stereo.buffer]);
       } else {
-        this.ring.push(left, right, this.rate);
+        this.ring.push(stereo, this.rate);
       }
       this.posted += this.pendingFrames;
-      this.pendingLeft = [];
-      this.pendingRight = [];
       this.pendingFrames = 0;
     }
 
     reset() {
-      this.pendingLeft = [];
-      this.pendingRight = [];
       this.pendingFrames = 0;
       this.posted = 0;
       this.report = null;

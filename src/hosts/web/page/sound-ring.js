@@ -34,19 +34,21 @@ class SoundRing {
 
   queued() { return this.written - this.read; }
 
-  push(left, right, rate) {
+  // `stereo` holds interleaved left and right frames.
+  push(stereo, rate) {
     if (rate !== this.sourceRate) {
       this.sourceRate = rate;
       this.step = rate / this.outputRate;
     }
-    for (let i = 0; i < left.length; i++) {
+    const frames = stereo.length >> 1;
+    for (let i = 0; i < frames; i++) {
       if (this.queued() >= this.capacity - 1) {
-        this.overflows += left.length - i;
+        this.overflows += frames - i;
         break;
       }
       const at = this.written & (this.capacity - 1);
-      this.left[at] = left[i];
-      this.right[at] = right[i];
+      this.left[at] = stereo[2 * i];
+      this.right[at] = stereo[2 * i + 1];
       this.written++;
     }
   }
@@ -111,7 +113,7 @@ if (typeof registerProcessor === 'function') {
       this.quanta = 0;
       this.port.onmessage = (event) => {
         const m = event.data;
-        if (m.type === 'sound') this.ring.push(m.left, m.right, m.rate);
+        if (m.type === 'sound') this.ring.push(m.stereo, m.rate);
         else if (m.type === 'reset') this.ring.reset(m.generation);
       };
     }
