@@ -52,7 +52,8 @@ class MachineCore {
   // Takes a pending timer interrupt if the flag, the handler state and the
   // controller allow it.
   void DeliverPending() {
-    if (cpu_.InterruptFlag() && !cpu_.InHandler() && pic_.Irq0Ready()) DeliverEveryPending();
+    // The request first: between ticks it is clear, and one test settles it.
+    if (pic_.Irq0Ready() && cpu_.InterruptFlag() && !cpu_.InHandler()) DeliverEveryPending();
   }
   [[noreturn]] void Exit(uint8_t code);
 

@@ -115,18 +115,24 @@ void RestoreInterruptState(bool enabled) {
 // ---- Video -----------------------------------------------------------------
 void BiosSetVideoMode(uint8_t mode) { Core().SetVideoMode(mode); }
 
+// A display that keeps no picture is not called: the write only takes its
+// time. (The retraces it passes are caught up at the next call, with no frame
+// handed to anybody.)
 void FrameBufferWrite(uint16_t offset, uint8_t value) {
-  Core().Display().WriteFrameBuffer(offset, value, Core().Now());
-  Core().Advance(costs::kFrameBufferByte);
+  MachineCore& core = Core();
+  if (core.Display().KeepsPicture()) core.Display().WriteFrameBuffer(offset, value, core.Now());
+  core.Advance(costs::kFrameBufferByte);
 }
 
 void FrameBufferFill(uint32_t offset, uint32_t count, uint8_t value) {
   constexpr uint32_t kFrameBufferBytes = 65536;
-  Core().Display().FillFrameBuffer(offset, count, value, Core().Now());
+  MachineCore& core = Core();
+  if (core.Display().KeepsPicture())
+    core.Display().FillFrameBuffer(offset, count, value, core.Now());
   // Only the bytes that land in the frame buffer cost time.
   const uint32_t written =
       offset < kFrameBufferBytes ? std::min(count, kFrameBufferBytes - offset) : 0;
-  Core().Advance(costs::kFrameBufferFillSetup + written * costs::kFrameBufferFillPerByte);
+  core.Advance(costs::kFrameBufferFillSetup + written * costs::kFrameBufferFillPerByte);
 }
 
 // ---- Keyboard and time -------------------------------------------------------

@@ -52,7 +52,8 @@ struct Vga::State {
 Vga::Vga(HostHooks* hooks) : Vga(hooks, kDefaultFontPath) {}
 
 Vga::Vga(HostHooks* hooks, std::filesystem::path font_path)
-    : state_(std::make_unique<State>(hooks, std::move(font_path))) {
+    : state_(std::make_unique<State>(hooks, std::move(font_path))),
+      keeps_picture_(state_->KeepsPicture) {
   state_->NextFrameAt = state_->Clock.RetraceStart(0);
   SetMode(kModeText, 0);
 }

@@ -50,6 +50,10 @@ class Vga : public IoDevice {
   uint16_t Cell(int row, int column) const;
   void ScrollUp(Time now);  // one line, the new bottom line blank in 07h
 
+  // Whether the frame buffer is kept: not for a host that asked for no
+  // frames, for which a write changes nothing anybody sees.
+  bool KeepsPicture() const { return keeps_picture_; }
+
   // Hands the host a frame for every vertical retrace up to `now`.
   void CatchUp(Time now);
   bool InRetrace(Time now) const;
@@ -67,4 +71,5 @@ class Vga : public IoDevice {
   void Render(uint32_t* pixels);
   void MarkTextDirty();
   std::unique_ptr<State> state_;
+  bool keeps_picture_;  // as the state's, where the platform's writes see it
 };
