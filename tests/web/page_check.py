@@ -8,7 +8,9 @@ with the file button too, and a picture file cut short stops the run with the
 system's message; a file far too large is refused. Screenshots go to --screens.
 
 With --cpu SECONDS it measures instead: the browser's CPU time over that much of
-the show, the page's download size and the time from load to the first text."""
+the show, and over as long on a page that only plays silence through the same
+AudioWorklet ring (the browser's own floor), the page's download size and the
+time from load to the first text."""
 import argparse
 import base64
 import gzip
@@ -318,26 +320,67 @@ def page_size(site):
     return sizes
 
 
-def measure(url, site, seconds):
+def cpu_over(b, seconds, sample=lambda: None):
+    """CPU percent of one core by kind of browser process over `seconds`, and
+    sample() taken every second meanwhile."""
+    kinds = {}
+    for pid in b.processes():
+        kinds.setdefault(process_kind(pid), []).append(pid)
+    before = {k: cpu_seconds(p) for k, p in kinds.items()}
+    start, samples = time.monotonic(), []
+    while time.monotonic() - start < seconds:
+        time.sleep(min(1, seconds - (time.monotonic() - start)))
+        samples.append(sample())
+    wall = time.monotonic() - start
+    used = {k: round(100 * (cpu_seconds(p) - before[k]) / wall, 1) for k, p in kinds.items()}
+    return {k: u for k, u in used.items() if u}, wall, samples
+
+
+# The floor under any page that plays through an AudioWorklet: silence from
+# the same ring, nothing else on the page.
+SILENT_PAGE = """<!doctype html><meta charset="utf-8"><title>silence</title><script>
+(async () => {
+  const context = new AudioContext({latencyHint: 'interactive'});
+  await context.audioWorklet.addModule('sound-ring.js');
+  const node = new AudioWorkletNode(context, 'sound-ring',
+                                    {numberOfInputs: 0, outputChannelCount: [2]});
+  node.port.onmessage = () => {};
+  node.connect(context.destination);
+  window.playing = true;
+})();
+</script>"""
+
+
+def silent_worklet_cpu(serve, site, seconds):
+    with tempfile.TemporaryDirectory(prefix="quarrytone-silence-") as folder:
+        with open(os.path.join(site, "sound-ring.js"), "rb") as f:
+            ring = f.read()
+        with open(os.path.join(folder, "sound-ring.js"), "wb") as f:
+            f.write(ring)
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(SILENT_PAGE)
+        with StaticServer(serve, folder) as server, Browser(PLAYING) as b:
+            b.open(server.url)
+            wait_until(lambda: b.run("return window.playing === true"), 10, what="silence")
+            used, _, _ = cpu_over(b, seconds)
+    return used
+
+
+def measure(url, serve, site, seconds):
     with Browser(PLAYING) as b:
         b.open(url + "?autostart")
         s = wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
-        kinds = {}
-        for pid in b.processes():
-            kinds.setdefault(process_kind(pid), []).append(pid)
-        before = {k: cpu_seconds(p) for k, p in kinds.items()}
-        first, start = status(b), time.monotonic()
-        latencies = []
-        while time.monotonic() - start < seconds:
-            time.sleep(min(1, seconds - (time.monotonic() - start)))
-            latencies.append(status(b)["audio"]["latencyMs"] or 0)
-        wall = time.monotonic() - start
-        used = {k: cpu_seconds(p) - before[k] for k, p in kinds.items()}
+        first = status(b)
+        used, wall, latencies = cpu_over(b, seconds,
+                                         lambda: status(b)["audio"]["latencyMs"] or 0)
         last = status(b)
+    silent = silent_worklet_cpu(serve, site, seconds)
     sizes = page_size(site)
     return {
-        "cpu_percent_of_one_core": round(100 * sum(used.values()) / wall, 1),
-        "cpu_percent_by_process": {k: round(100 * u / wall, 1) for k, u in used.items() if u},
+        "cpu_percent_of_one_core": round(sum(used.values()), 1),
+        "cpu_percent_by_process": used,
+        "silent_worklet_page_cpu_percent": round(sum(silent.values()), 1),
+        "silent_worklet_page_by_process": silent,
         "machine_percent": round(100 * (last["machineBusyMs"] - first["machineBusyMs"])
                                  / 1000 / wall, 1),
         "pictures_drawn_per_second": round((last["picturesDrawn"] - first["picturesDrawn"])
@@ -365,7 +408,7 @@ def main():
     args = parser.parse_args()
     with StaticServer(args.serve, args.site) as server:
         if args.cpu:
-            print(json.dumps(measure(server.url, args.site, args.cpu), indent=2))
+            print(json.dumps(measure(server.url, args.serve, args.site, args.cpu), indent=2))
             return 0
         screens = args.screens or os.getcwd()
         os.makedirs(screens, exist_ok=True)
