@@ -239,7 +239,8 @@ void FrameWriter::Work() {
     lock.unlock();
     const std::string name = FileName(job.Number);
     std::string error;
-    if (!failed) error = WritePngFile(staging_ / name, png);
+    // The hidden folder is this writer's own: no side file needed there.
+    if (!failed) error = WriteNewPngFile(staging_ / name, png);
     lock.lock();
     if (!failed && error.empty()) written_.push_back(name);
     if (error_.empty()) error_ = std::move(error);
