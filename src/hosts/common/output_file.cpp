@@ -30,9 +30,21 @@ std::filesystem::path OutputFile::SideTemplate(const std::filesystem::path& path
   return path.parent_path() / side;
 }
 
+std::string OutputFile::CreateNew(const std::filesystem::path& path) {
+  path_ = path;
+  error_.clear();
+  in_place_ = false;
+  direct_ = true;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode());
+  if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  written_ = path;
+  return {};
+}
+
 std::string OutputFile::Create(const std::filesystem::path& path) {
   path_ = path;
   error_.clear();
+  direct_ = false;
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
@@ -96,7 +108,7 @@ void OutputFile::Close() {
 std::string OutputFile::Commit() {
   Close();
   if (!in_place_ && !written_.empty()) {
-    if (error_.empty() && ::rename(written_.c_str(), path_.c_str()) != 0)
+    if (error_.empty() && !direct_ && ::rename(written_.c_str(), path_.c_str()) != 0)
       FailWithErrno("cannot move into place");
     if (!error_.empty()) ::unlink(written_.c_str());
     written_.clear();
@@ -111,9 +123,22 @@ void OutputFile::Discard() {
   written_.clear();
 }
 
-std::string WriteWholeFile(const std::filesystem::path& path, const void* bytes, size_t count) {
-  OutputFile file;
-  if (std::string error = file.Create(path); !error.empty()) return error;
+namespace {
+
+std::string WriteThrough(OutputFile& file, std::string created, const void* bytes, size_t count) {
+  if (!created.empty()) return created;
   file.Write(bytes, count);
   return file.Commit();
+}
+
+}  // namespace
+
+std::string WriteWholeFile(const std::filesystem::path& path, const void* bytes, size_t count) {
+  OutputFile file;
+  return WriteThrough(file, file.Create(path), bytes, count);
+}
+
+std::string WriteNewFile(const std::filesystem::path& path, const void* bytes, size_t count) {
+  OutputFile file;
+  return WriteThrough(file, file.CreateNew(path), bytes, count);
 }

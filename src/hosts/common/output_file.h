@@ -22,6 +22,10 @@ class OutputFile {
 
   // Creates the side file; returns an empty string or a one-line message.
   std::string Create(const std::filesystem::path& path);
+  // Creates `path` itself, which must not exist yet, and writes straight
+  // into it: for a folder of one's own that nobody looks into before it is
+  // complete. Commit then only closes; a failure or Discard removes it.
+  std::string CreateNew(const std::filesystem::path& path);
   void Write(const void* bytes, size_t count);
   // Writes over bytes already written, `offset` bytes from the start (a
   // header filled in at the end); the output must be Seekable.
@@ -54,6 +58,7 @@ class OutputFile {
 
   int fd_ = -1;
   bool in_place_ = false;
+  bool direct_ = false;  // CreateNew: written under its own name
   std::filesystem::path path_;
   std::filesystem::path written_;
   std::string error_;
@@ -62,3 +67,5 @@ class OutputFile {
 // Writes `bytes` as the whole of `path` through an OutputFile; returns empty
 // or a one-line message.
 std::string WriteWholeFile(const std::filesystem::path& path, const void* bytes, size_t count);
+// The same for a new file in a folder of one's own (CreateNew).
+std::string WriteNewFile(const std::filesystem::path& path, const void* bytes, size_t count);

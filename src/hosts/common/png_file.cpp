@@ -119,6 +119,11 @@ std::string WritePngFile(const std::filesystem::path& path, const std::vector<ui
   return WriteWholeFile(path, png.data(), png.size());
 }
 
+std::string WriteNewPngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png) {
+  if (png.empty()) return "cannot write " + path.string() + ": the picture could not be encoded";
+  return WriteNewFile(path, png.data(), png.size());
+}
+
 bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& indices,
                  std::vector<uint32_t>& colours) {
   Palette palette;

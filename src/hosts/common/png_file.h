@@ -70,3 +70,5 @@ std::vector<uint8_t> EncodePalettedPng(uint16_t width, uint16_t height, const ui
                                        const uint32_t* colours, size_t count);
 // Writes encoded bytes as the file `path`, moved into place once complete.
 std::string WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png);
+// The same as a new file in a folder of one's own, written under its name.
+std::string WriteNewPngFile(const std::filesystem::path& path, const std::vector<uint8_t>& png);

@@ -234,17 +234,18 @@ void FrameWriter::Work() {
     lock.unlock();
     const std::vector<uint8_t> png = failed_before ? std::vector<uint8_t>() : Encode(job);
     lock.lock();
-    turn_changed_.wait(lock, [&] { return next_to_write_ == job.Sequence; });
+    turn_[job.Sequence % kMostWorkers].wait(lock, [&] { return next_to_write_ == job.Sequence; });
     const bool failed = !error_.empty();
     lock.unlock();
     const std::string name = FileName(job.Number);
     std::string error;
-    if (!failed) error = WritePngFile(staging_ / name, png);
+    // The hidden folder is this writer's own: no side file needed there.
+    if (!failed) error = WriteNewPngFile(staging_ / name, png);
     lock.lock();
     if (!failed && error.empty()) written_.push_back(name);
     if (error_.empty()) error_ = std::move(error);
     ++next_to_write_;
-    turn_changed_.notify_all();
+    turn_[next_to_write_ % kMostWorkers].notify_one();
     if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
   }
 }

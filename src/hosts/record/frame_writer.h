@@ -9,6 +9,7 @@
 // their frames.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -96,7 +97,9 @@ class FrameWriter : public HostHooks {
   std::mutex mutex_;
   std::condition_variable jobs_;  // a job queued, or closing
   std::condition_variable room_;  // room in the queue
-  std::condition_variable turn_changed_;
+  // The worker whose frame is written next is told alone: the frames at work
+  // are consecutive, one a worker, so each waits on its own of these.
+  std::array<std::condition_variable, kMostWorkers> turn_;
   std::deque<Job> queue_;
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
