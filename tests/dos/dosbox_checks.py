@@ -205,10 +205,8 @@ def check_sound(runner, pictures):
     folder = runner.folder(s3m_fixture.short_song(), pictures)
     wav = os.path.join(runner.work, "record.wav")
     capture = os.path.join(runner.work, "dosbox.wav")
-    _, want_code = runner.record(folder, ["--wav", wav])
-    with VirtualDisplay() as display:
-        _, got_code = runner.dosbox(folder, ["--display", display.name, "--wave", capture],
-                                    timeout=60)
+    want_code, got_code = record_and_run_on_display(runner, folder, ["--wav", wav],
+                                                    ["--wave", capture])
     if want_code != 0 or got_code != 0 or not os.path.exists(capture):
         print(f"FAIL the runs: DOSBox exit {got_code}, recorder exit {want_code}")
         return False
@@ -216,6 +214,15 @@ def check_sound(runner, pictures):
         shutil.copy(wav, runner.args.keep)
         shutil.copy(capture, runner.args.keep)
     return sound_compare.report(read_wav(wav), read_wav(capture), len(s3m_fixture.MELODY))
+
+
+def record_and_run_on_display(runner, folder, record_args, dosbox_args):
+    """The recorder's run, then DOSBox's on a display of its own: both exit codes."""
+    _, want_code = runner.record(folder, record_args)
+    with VirtualDisplay() as display:
+        _, got_code = runner.dosbox(folder, ["--display", display.name] + dosbox_args,
+                                    timeout=60)
+    return want_code, got_code
 
 
 def read_wav(path):
@@ -264,11 +271,9 @@ def check_closing(runner, pictures):
     folder = runner.folder(s3m_fixture.short_song(), pictures)
     frames = os.path.join(runner.work, "frames")
     shots = os.path.join(runner.work, "shots")
-    _, want_code = runner.record(folder, ["--frames", frames])
-    with VirtualDisplay() as display:
-        _, got_code = runner.dosbox(folder, ["--display", display.name, "--screenshot-at",
-                                             str(CLOSING_SCREENSHOT_AT), "--screenshots", shots],
-                                    timeout=60)
+    want_code, got_code = record_and_run_on_display(
+        runner, folder, ["--frames", frames],
+        ["--screenshot-at", str(CLOSING_SCREENSHOT_AT), "--screenshots", shots])
     frame, want = last_picture_frame(frames)
     taken = sorted(os.listdir(shots)) if os.path.isdir(shots) else []
     if want_code != 0 or got_code != 0 or frame is None or len(taken) != 1:

@@ -112,21 +112,9 @@ struct Options {
 
 const Option<Options> kOptions[] = {
     {{"--output", "-o", "FILE"},
-     [](std::string_view v, Options& o) {
-       if (v.empty()) return std::string("the name is empty");
-       o.Output = std::string(v);
-       return std::string();
-     }},
-    {{"--quiet", "-q", ""},
-     [](std::string_view, Options& o) {
-       o.Quiet = true;
-       return std::string();
-     }},
-    {{"--orders", "", ""},
-     [](std::string_view, Options& o) {
-       o.Orders = true;
-       return std::string();
-     }},
+     [](std::string_view v, Options& o) { return PathValue(v, o.Output); }},
+    {{"--quiet", "-q", ""}, [](std::string_view, Options& o) { return SetFlag(o.Quiet); }},
+    {{"--orders", "", ""}, [](std::string_view, Options& o) { return SetFlag(o.Orders); }},
 };
 
 int UsageError(std::ostream& err, const std::string& message) {

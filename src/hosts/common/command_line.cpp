@@ -108,6 +108,17 @@ std::string PathValue(std::string_view value, std::optional<std::filesystem::pat
   return error;
 }
 
+std::string PathValue(std::string_view value, std::string& slot) {
+  if (value.empty()) return "the name is empty";
+  slot = std::string(value);
+  return {};
+}
+
+std::string SetFlag(bool& flag) {
+  flag = true;
+  return {};
+}
+
 std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
                                      std::string_view help, std::ostream& out, std::ostream& err) {
   switch (line.Action) {

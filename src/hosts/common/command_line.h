@@ -92,3 +92,7 @@ std::string NumberFaultMessage(NumberFault fault, std::string_view value, std::s
 // A path option's value: refused when empty.
 std::string PathValue(std::string_view value, std::filesystem::path& slot);
 std::string PathValue(std::string_view value, std::optional<std::filesystem::path>& slot);
+std::string PathValue(std::string_view value, std::string& slot);
+
+// A flag option: sets `flag`, never refused.
+std::string SetFlag(bool& flag);

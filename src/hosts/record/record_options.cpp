@@ -21,11 +21,6 @@ std::string ApplySize(std::string_view value, uint32_t& slot, std::string_view k
   return NumberFaultMessage(fault, value, kind, "4294967295");
 }
 
-std::string Set(bool& flag) {
-  flag = true;
-  return {};
-}
-
 using RecordOption = Option<RecordOptions>;
 
 const RecordOption kOptions[] = {
@@ -41,7 +36,8 @@ const RecordOption kOptions[] = {
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); }},
     {{"--pictures", "", "FILE"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
-    {{"--overwrite", "", ""}, [](std::string_view, RecordOptions& o) { return Set(o.Overwrite); }},
+    {{"--overwrite", "", ""},
+     [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); }},
     {{"--key-at", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        Time at = 0;

@@ -8,10 +8,7 @@ const Option<WindowOptions> kOptions[] = {
     {{"--pictures", "", "FILE"},
      [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); }},
     {{"--full-screen", "", ""},
-     [](std::string_view, WindowOptions& o) {
-       o.FullScreen = true;
-       return std::string();
-     }},
+     [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); }},
 };
 
 }  // namespace

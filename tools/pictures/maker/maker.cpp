@@ -48,17 +48,8 @@ int Usage(std::ostream& err, const std::string& message) {
 }
 
 const Option<Request> kOptions[] = {
-    {{"--font", "", "FILE"},
-     [](std::string_view v, Request& r) {
-       if (v.empty()) return std::string("the name is empty");
-       r.Font = std::string(v);
-       return std::string();
-     }},
-    {{"--sizes", "", ""},
-     [](std::string_view, Request& r) {
-       r.Sizes = true;
-       return std::string();
-     }},
+    {{"--font", "", "FILE"}, [](std::string_view v, Request& r) { return PathValue(v, r.Font); }},
+    {{"--sizes", "", ""}, [](std::string_view, Request& r) { return SetFlag(r.Sizes); }},
 };
 
 // Returns -1 when the request is complete, else the exit status to end with.
