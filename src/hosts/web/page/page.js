@@ -57,7 +57,10 @@
     async open() {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextClass) return;
-      const options = { latencyHint: params.get('latency') || 'interactive' };
+      // ?latency= takes the browser's words ('interactive', 'balanced',
+      // 'playback') or seconds.
+      const hint = params.get('latency') || 'interactive';
+      const options = { latencyHint: Number.isFinite(Number(hint)) ? Number(hint) : hint };
       if (params.get('ctxrate')) options.sampleRate = Number(params.get('ctxrate'));
       this.context = new AudioContextClass(options);
       this.context.onstatechange = () => this.onRunningChange(this.running());
@@ -553,6 +556,8 @@
           contextRate: sound.context ? sound.context.sampleRate : 0,
           cardRate: sound.rate,
           latencyMs: sound.running() ? sound.latencyMs(now) : null,
+          deviceLatencyMs: sound.context ? [sound.context.baseLatency * 1000,
+                                            (sound.context.outputLatency || 0) * 1000] : null,
           ...(sound.report || {}),
         },
         secure: window.isSecureContext,
