@@ -5,7 +5,9 @@ mode 13h pictures; the sound reaches the speakers at the card's rate with few
 under-runs; a key leads to the closing picture and, after the hold, the credits;
 "Play again" starts a new run; a dropped module starts a new run, files picked
 with the file button too, and a picture file cut short stops the run with the
-system's message; a file far too large is refused. Screenshots go to --screens.
+system's message; a file far too large is refused; where the autoplay rule
+holds the sound, ?autostart runs the show at once and the first click brings
+its sound. Screenshots go to --screens.
 
 With --cpu SECONDS it measures instead: the browser's CPU time over that much of
 the show, and over as long on a page that only plays silence through the same
@@ -94,6 +96,10 @@ def check_sound(b, check, path="audioworklet"):
     check.expect(first["state"] == "running" and first["path"] == path,
                  f"sound through {first['path']}, context {first['state']} "
                  f"at {first['contextRate']} Hz")
+    # With a worklet the machine runs on the audio thread, else on the page's.
+    thread = status(b)["machineThread"]
+    check.expect(thread == ("audio" if path == "audioworklet" else "page"),
+                 f"the machine on the {thread} thread")
     start = time.monotonic()
     time.sleep(4)
     last = status(b)["audio"]
@@ -271,6 +277,19 @@ def check_start_button(b, check):
     check.expect(True, "the start button starts the show with sound")
 
 
+def check_autostart_held(b, check):
+    """?autostart where the autoplay rule holds the sound: the show runs on the
+    page's thread without it, and the sound joins at the first click."""
+    s = wait_status(b, lambda s: BOOT_TEXT in s["text"], 5, "boot dialogue before a gesture")
+    check.expect(s["machineThread"] == "page" and s["audio"]["state"] == "suspended",
+                 f"held sound: the show started on the {s['machineThread']} thread, "
+                 f"sound {s['audio']['state']}")
+    b.click("#screen")
+    wait_status(b, lambda s: s["audio"]["state"] == "running" and s["audio"]["cardRate"] > 0,
+                5, "sound after the first click")
+    check.expect(True, "the first click starts the sound of a show already running")
+
+
 def session(check, url, flags, steps):
     """Runs steps(b) on the page in a new browser, then checks its console."""
     with Browser(flags) as b:
@@ -307,6 +326,7 @@ def run_checks(url, site, screens, module):
         check_drop(b, check, module)  # during the show, where the run is cut short
 
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
+    session(check, url + "?autostart", GESTURE_FIRST, lambda b: check_autostart_held(b, check))
     return check
 
 
@@ -366,9 +386,9 @@ def silent_worklet_cpu(serve, site, seconds):
     return used
 
 
-def measure(url, serve, site, seconds):
+def measure(url, serve, site, seconds, query):
     with Browser(PLAYING) as b:
-        b.open(url + "?autostart")
+        b.open(url + "?autostart" + (f"&{query}" if query else ""))
         s = wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
         first = status(b)
         used, wall, latencies = cpu_over(b, seconds,
@@ -405,10 +425,12 @@ def main():
     parser.add_argument("--module", help="an S3M module to drop on the page")
     parser.add_argument("--cpu", type=float, metavar="SECONDS",
                         help="measure CPU, size and start-up instead of checking")
+    parser.add_argument("--query", help="with --cpu: more of the page's URL options, "
+                        "such as machine=page")
     args = parser.parse_args()
     with StaticServer(args.serve, args.site) as server:
         if args.cpu:
-            print(json.dumps(measure(server.url, args.serve, args.site, args.cpu), indent=2))
+            print(json.dumps(measure(server.url, args.serve, args.site, args.cpu, args.query), indent=2))
             return 0
         screens = args.screens or os.getcwd()
         os.makedirs(screens, exist_ok=True)

@@ -1,7 +1,11 @@
 // The web page's host: it loads the show's files into the emulated DOS's
 // folder, runs the machine (quarrytone.wasm) paced by the sound clock, shows
-// its pictures on the canvas at 4:3, plays its sound, and passes keys on. The
-// C++ side calls the functions of `bridge` (src/hosts/web/page_bridge.h).
+// its pictures on the canvas at 4:3, plays its sound, and passes keys on.
+// Where the browser offers an AudioWorklet the machine runs on the audio
+// thread (worklet/machine-processor.js), which sends its pictures here;
+// elsewhere (or with ?machine=page) it runs on this thread, paced by the
+// sound ring's reports. The C++ side calls the functions of a bridge
+// (src/hosts/web/page_bridge.h): `bridge` here, or the worklet's own.
 'use strict';
 
 (() => {
@@ -21,12 +25,21 @@
   // instead of racing through it.
   const kLongestLagMs = 250;
   const kMostQueuedPictures = 12;
+  // Pictures the worklet sends before the page acknowledges them (as in
+  // worklet/machine-processor.js).
+  const kMostPicturesInFlight = 8;
   // The largest file the page takes in: many times what a module or picture
   // file for a PC of the time holds, while a mistaken drop of a film does not
   // fill the page's memory.
   const kLargestFile = 16 * 1048576;
-  // A picture due later than this is waited for with a timer, not frame by frame.
-  const kFrameLeadMs = 20;
+  // A picture is drawn in the display's frame nearest its time, up to half a
+  // 60 Hz frame early; one due later than that is waited for with a timer
+  // that asks for a frame then, so that each picture costs the browser about
+  // one frame.
+  const kHalfFrameMs = 8;
+  // How long a new audio context is given to start before the page takes it
+  // to be held by the autoplay rule.
+  const kContextStartMs = 250;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -40,6 +53,7 @@
       this.context = null;
       this.node = null;
       this.path = 'none';
+      this.machineThread = 'page';  // or 'audio': the machine runs in the worklet
       this.report = null;      // the ring's last report
       this.reportAt = 0;       // performance.now() when it came
       this.posted = 0;         // frames posted since the last reset
@@ -65,6 +79,19 @@
       this.context = new AudioContextClass(options);
       this.context.onstatechange = () => this.onRunningChange(this.running());
       const worklet = this.context.audioWorklet && params.get('audio') !== 'scriptprocessor';
+      if (worklet) await this.runningWithin(kContextStartMs);
+      // The audio thread does not run before a gesture where the autoplay
+      // rule holds: a show started at once then runs here, silent until the
+      // first click or key.
+      const machineOnAudioThread = worklet && params.get('machine') !== 'page' &&
+                                   (this.running() || !params.has('autostart'));
+      if (machineOnAudioThread) {
+        // The machine's own node is made once its code is here (WorkletMachine).
+        await this.context.audioWorklet.addModule('machine-worklet.js');
+        this.path = 'audioworklet';
+        this.machineThread = 'audio';
+        return;
+      }
       if (worklet) {
         await this.context.audioWorklet.addModule('sound-ring.js');
         this.node = new AudioWorkletNode(this.context, 'sound-ring',
@@ -74,8 +101,34 @@
       } else {
         this.openScriptProcessor();
       }
-      this.node.connect(this.context.destination);
+      this.connect(this.node);
+    }
+
+    // A context that may play starts by itself, a moment after it is made.
+    runningWithin(ms) {
+      if (this.running()) return Promise.resolve();
+      return new Promise((resolve) => {
+        const done = () => {
+          clearTimeout(timer);
+          this.context.removeEventListener('statechange', changed);
+          resolve();
+        };
+        const changed = () => { if (this.running()) done(); };
+        const timer = setTimeout(done, ms);
+        this.context.addEventListener('statechange', changed);
+      });
+    }
+
+    connect(node) {
+      this.node = node;
+      node.connect(this.context.destination);
       this.resume();
+    }
+
+    // What the output itself adds after the ring, in ms.
+    deviceLatencyMs() {
+      const c = this.context;
+      return ((c.outputLatency || 0) + (c.baseLatency || 0)) * 1000;
     }
 
     // Where AudioWorklet is not offered (it needs a secure context: https,
@@ -166,11 +219,7 @@
       return Math.max(0, this.posted - played) / this.rate * 1000;
     }
 
-    latencyMs(now) {
-      const c = this.context;
-      const device = ((c.outputLatency || 0) + (c.baseLatency || 0)) * 1000;
-      return this.queuedMs(now) + device;
-    }
+    latencyMs(now) { return this.queuedMs(now) + this.deviceLatencyMs(); }
   }
 
   // --- the machine's clock -----------------------------------------------
@@ -353,72 +402,209 @@
     }
   }
 
+  // --- the machine, on this thread or on the audio thread -----------------
+
+  // The machine on the page's own thread, paced by the sound ring's reports
+  // (or by the page's clock without sound).
+  class PageMachine {
+    constructor(wasm, files) {
+      this.wasm = wasm;
+      this.pacer = new Pacer(sound);
+      this.keys = [];
+      this.newRunWaiter = null;
+      wasm.FS.mkdir(kShowFolder);
+      this.writeFiles(files);
+    }
+
+    // The bridge the C++ side calls (src/hosts/web/page_bridge.h).
+    static bridge(self) {
+      return {
+        waitToRun: (ms) => self().pacer.wait(ms),
+        waitForNewRun: () => new Promise((resolve) => { self().newRunWaiter = resolve; }),
+        sound: (samples, rate, ms) => sound.take(samples, rate, ms),
+        picture: (rgba, width, height, ms) => {
+          screen.take(rgba, width, height, ms);
+          planFrame();
+        },
+        text: (utf8) => showText(utf8),
+        nextKey: () => (self().keys.length > 0 ? self().keys.shift() : -1),
+        runEnded: (code) => runEnded(code),
+      };
+    }
+
+    writeFiles(files) {
+      for (const { name, bytes } of files) this.wasm.FS.writeFile(`${kShowFolder}/${name}`, bytes);
+    }
+
+    start() { this.wasm.callMain([]); }
+    key(code) { this.keys.push(code); }
+    markEnded() { this.pacer.ended = true; }
+
+    newRun() {
+      this.keys.length = 0;
+      if (this.newRunWaiter) {
+        const resolve = this.newRunWaiter;
+        this.newRunWaiter = null;
+        this.pacer.restart();
+        resolve();
+      } else {
+        this.pacer.newRun = true;  // the machine's wait ends with "new run" and it starts again
+        this.pacer.resume();
+      }
+    }
+
+    // Pictures are stamped with machine time and shown when its sound is heard.
+    heardMs(now) { return this.pacer.heardMs(now); }
+
+    figures(now) {
+      return {
+        machineMs: this.pacer.machineMs, machineBusyMs: this.pacer.busyMs,
+        machineWakes: this.pacer.wakes,
+        latencyMs: sound.running() ? sound.latencyMs(now) : null, report: sound.report,
+      };
+    }
+  }
+
+  // The machine in the AudioWorklet (worklet/machine-processor.js): the page
+  // hands it files and keys and shows the pictures it sends, each when its
+  // sound is heard.
+  class WorkletMachine {
+    constructor(wasm, files) {
+      this.ended = false;
+      this.report = null;
+      this.untaken = 0;  // pictures received and not yet acknowledged
+      const node = new AudioWorkletNode(sound.context, 'quarrytone-machine', {
+        numberOfInputs: 0, outputChannelCount: [2],
+        processorOptions: { wasm, files: { folder: kShowFolder, list: files } },
+      });
+      this.port = node.port;
+      this.port.onmessage = (event) => this.received(event.data);
+      node.onprocessorerror = () => console.error('The machine stopped on the audio thread.');
+      sound.connect(node);
+    }
+
+    received(m) {
+      if (m.type === 'warning') { console.warn(m.message); return; }
+      if (m.type === 'failed') { say(`The show cannot start: ${m.message}`); return; }
+      if (m.run !== state.runs) {
+        if (m.type === 'picture') this.took(1);
+        return;  // from a run the page has already left
+      }
+      if (m.type === 'report') {
+        this.report = m;
+      } else if (m.type === 'picture') {
+        const due = performance.now() + m.aheadMs + sound.deviceLatencyMs();
+        screen.take(m.rgba, m.width, m.height, due);
+        if (++this.untaken >= kMostPicturesInFlight / 2) this.took(this.untaken);
+        planFrame();
+      } else if (m.type === 'text') {
+        showText(m.utf8);
+      } else if (m.type === 'ended') {
+        runEnded(m.code);
+      }
+    }
+
+    // Tells the worklet the page is keeping up with its pictures.
+    took(count) {
+      if (count === 0) return;
+      this.port.postMessage({ type: 'took', count });
+      if (count === this.untaken) this.untaken = 0;
+    }
+
+    writeFiles(files) { this.port.postMessage({ type: 'files', list: files }); }
+    start() { this.port.postMessage({ type: 'start' }); }
+    key(code) { this.port.postMessage({ type: 'key', code }); }
+    markEnded() { this.ended = true; }
+
+    newRun() {
+      this.ended = false;
+      this.report = null;
+      this.port.postMessage({ type: 'newRun', run: state.runs });
+    }
+
+    // Pictures come stamped with the page's time at which they are heard.
+    heardMs(now) { return this.ended ? Infinity : now; }
+
+    figures() {
+      const r = this.report;
+      return {
+        machineMs: r ? r.machineMs : 0, machineBusyMs: r ? r.busyMs : 0,
+        machineWakes: r ? r.wakes : 0,
+        latencyMs: r && sound.running() && r.sourceRate > 0
+          ? r.queued / r.sourceRate * 1000 + sound.deviceLatencyMs() : null,
+        report: r,
+      };
+    }
+  }
+
   // --- the page ----------------------------------------------------------
 
   const sound = new SoundOutput();
-  const pacer = new Pacer(sound);
   const screen = new Screen();
-  const keys = [];
   const state = {
     runs: 0, exitCode: null, text: '', module: kModuleName, pictures: kPicturesName,
     started: false, firstTextMs: null,
   };
   let machine = null;
-  let newRunWaiter = null;
 
   const say = (message) => { $('status').textContent = message; };
 
-  const bridge = {
-    waitToRun: (ms) => pacer.wait(ms),
-    waitForNewRun: () => new Promise((resolve) => { newRunWaiter = resolve; }),
-    sound: (samples, rate, ms) => sound.take(samples, rate, ms),
-    picture: (rgba, width, height, ms) => {
-      screen.take(rgba, width, height, ms);
-      requestFrame();
-    },
-    text: (utf8) => {
-      if (state.firstTextMs === null) state.firstTextMs = performance.now();  // since navigation
-      state.text += utf8;
-      $('console').textContent = state.text.slice(-2000);
-    },
-    nextKey: () => (keys.length > 0 ? keys.shift() : -1),
-    runEnded: (code) => {
-      state.exitCode = code;
-      pacer.ended = true;
-      requestFrame();
-      $('again').hidden = false;
-      say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.'
-                     : `The show stopped with exit code ${code}.`);
-    },
-  };
+  function showText(utf8) {
+    if (state.firstTextMs === null) state.firstTextMs = performance.now();  // since navigation
+    state.text += utf8;
+    $('console').textContent = state.text.slice(-2000);
+  }
+
+  function runEnded(code) {
+    state.exitCode = code;
+    machine.markEnded();
+    planFrame();
+    $('again').hidden = false;
+    say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.'
+                   : `The show stopped with exit code ${code}.`);
+  }
 
   // Draws at the display's next frame once a waiting picture is due, and
-  // sleeps until shortly before then otherwise: the page has nothing else to draw.
+  // sleeps until shortly before then otherwise: the page has nothing else to
+  // draw, and a frame asked for with nothing to show still costs the browser
+  // a pass through its whole pipeline.
   let frameRequested = false;
   let frameTimer = 0;
+  let framesAsked = 0;  // (figures)
   function frameLoop() {
     frameRequested = false;
-    const now = performance.now();
-    screen.present(pacer.heardMs(now));
-    if (screen.queue.length === 0) return;
-    const dueInMs = screen.queue[0].at - pacer.heardMs(now);
-    if (dueInMs > kFrameLeadMs) {
-      clearTimeout(frameTimer);
-      frameTimer = setTimeout(requestFrame, dueInMs - kFrameLeadMs);
-    } else {
-      requestFrame();
-    }
+    screen.present(machine.heardMs(performance.now()) + kHalfFrameMs);
+    if (machine.untaken) machine.took(machine.untaken);
+    planFrame();
   }
-  function requestFrame() {
-    if (frameRequested) return;
-    frameRequested = true;
-    requestAnimationFrame(frameLoop);
+  function planFrame() {
+    if (frameRequested || screen.queue.length === 0) return;
+    clearTimeout(frameTimer);
+    const dueInMs = screen.queue[0].at - machine.heardMs(performance.now());
+    if (dueInMs > kHalfFrameMs) {
+      frameTimer = setTimeout(planFrame, dueInMs - kHalfFrameMs);
+    } else {
+      frameRequested = true;
+      framesAsked++;
+      requestAnimationFrame(frameLoop);
+    }
   }
 
   async function fetchBytes(name) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // The machine's JavaScript for this thread, only where it runs here.
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} did not load`));
+      document.body.appendChild(script);
+    });
   }
 
   // An S3M module says so at byte 44; anything else is taken for pictures,
@@ -436,8 +622,8 @@
     } catch {
       return;  // the page already says why it cannot start
     }
+    const chosen = [];
     try {
-      const chosen = [];
       for (const file of files) {
         if (file.size > kLargestFile) {
           throw new Error(`${file.name} is ${(file.size / 1048576).toFixed(1)} MiB, ` +
@@ -445,15 +631,17 @@
         }
         chosen.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
       }
-      for (const { name, bytes } of chosen) {
-        const module = isModule(name, bytes);
-        machine.FS.writeFile(`${kShowFolder}/${module ? kModuleName : kPicturesName}`, bytes);
-        state[module ? 'module' : 'pictures'] = name;
-      }
     } catch (error) {
       say(`Not used: ${error.message}`);
       return;
     }
+    const written = [];
+    for (const { name, bytes } of chosen) {
+      const module = isModule(name, bytes);
+      written.push({ name: module ? kModuleName : kPicturesName, bytes });
+      state[module ? 'module' : 'pictures'] = name;
+    }
+    machine.writeFiles(written);
     say(`Playing ${state.module} with ${state.pictures}.`);
     if (state.started) newRun();
   }
@@ -463,17 +651,8 @@
     state.text = '';
     state.exitCode = null;
     state.runs++;
-    keys.length = 0;
     screen.clear();
-    if (newRunWaiter) {
-      const resolve = newRunWaiter;
-      newRunWaiter = null;
-      pacer.restart();
-      resolve();
-    } else {
-      pacer.newRun = true;  // the machine's wait ends with "new run" and it starts again
-      pacer.resume();
-    }
+    machine.newRun();
   }
 
   function onKey(event) {
@@ -482,7 +661,7 @@
     if (decision === null) return;
     event.preventDefault();
     if (decision === 'fullscreen') { if (!event.repeat) toggleFullScreen(); return; }
-    if (state.started) keys.push(decision);
+    if (state.started) machine.key(decision);
   }
 
   function toggleFullScreen() {
@@ -514,19 +693,26 @@
     $('start').hidden = true;
     sound.resume();
     canvas.focus();
-    machine.callMain([]);
+    machine.start();
   }
 
   async function load() {
     say('Loading…');
-    const [wasm, module, pictures] = await Promise.all([
-      createQuarrytone({ page: bridge, print: () => {}, printErr: (m) => console.warn(m) }),
-      fetchBytes(kModuleName), fetchBytes(kPicturesName)]);
-    machine = wasm;
-    machine.FS.mkdir(kShowFolder);
-    machine.FS.writeFile(`${kShowFolder}/${kModuleName}`, module);
-    machine.FS.writeFile(`${kShowFolder}/${kPicturesName}`, pictures);
+    const fetched = Promise.all([fetchBytes(kModuleName), fetchBytes(kPicturesName)]);
     await sound.open().catch((error) => console.warn(`No sound: ${error.message}`));
+    const [module, pictures] = await fetched;
+    const files = [{ name: kModuleName, bytes: module }, { name: kPicturesName, bytes: pictures }];
+    if (sound.machineThread === 'audio') {
+      const wasm = await WebAssembly.compile(await fetchBytes('quarrytone.wasm'));
+      machine = new WorkletMachine(wasm, files);
+    } else {
+      await loadScript('quarrytone.js');
+      const wasm = await createQuarrytone({
+        page: PageMachine.bridge(() => machine), print: () => {},
+        printErr: (m) => console.warn(m),
+      });
+      machine = new PageMachine(wasm, files);
+    }
     say('Drop or choose your own module (.s3m) or pictures (.dat) to restart the show with them.');
     if (params.has('autostart') || sound.running()) {
       start();
@@ -541,24 +727,27 @@
   window.quarrytone = {
     status() {
       const now = performance.now();
+      const figures = machine ? machine.figures(now) : { report: null };
       return {
         ...state,
         text: state.text,
         mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
         picturesDrawn: screen.drawn,
-        machineMs: pacer.machineMs,
-        machineBusyMs: pacer.busyMs,
-        machineWakes: pacer.wakes,
+        framesAsked,
+        machineMs: figures.machineMs || 0,
+        machineBusyMs: figures.machineBusyMs || 0,
+        machineWakes: figures.machineWakes || 0,
+        machineThread: sound.machineThread,
         presentMs: screen.presentMs,
         audio: {
           path: sound.path,
           state: sound.context ? sound.context.state : 'none',
           contextRate: sound.context ? sound.context.sampleRate : 0,
-          cardRate: sound.rate,
-          latencyMs: sound.running() ? sound.latencyMs(now) : null,
+          cardRate: figures.report ? figures.report.sourceRate : 0,
+          latencyMs: figures.latencyMs === undefined ? null : figures.latencyMs,
           deviceLatencyMs: sound.context ? [sound.context.baseLatency * 1000,
                                             (sound.context.outputLatency || 0) * 1000] : null,
-          ...(sound.report || {}),
+          ...(figures.report || {}),
         },
         secure: window.isSecureContext,
       };

@@ -34,8 +34,9 @@ class SoundRing {
 
   queued() { return this.written - this.read; }
 
-  // `stereo` holds interleaved left and right frames.
-  push(stereo, rate) {
+  // `stereo` holds interleaved left and right frames, each sample times
+  // `scale` in the ring (16-bit samples come with 1 / 32768).
+  push(stereo, rate, scale = 1) {
     if (rate !== this.sourceRate) {
       this.sourceRate = rate;
       this.step = rate / this.outputRate;
@@ -47,8 +48,8 @@ class SoundRing {
         break;
       }
       const at = this.written & (this.capacity - 1);
-      this.left[at] = stereo[2 * i];
-      this.right[at] = stereo[2 * i + 1];
+      this.left[at] = stereo[2 * i] * scale;
+      this.right[at] = stereo[2 * i + 1] * scale;
       this.written++;
     }
   }
