@@ -121,12 +121,9 @@ void Gf1::State::WriteReset(uint8_t value) {
 
 // Nothing read here changes with time: the register latch was taken when
 // selected, and card memory only changes by writes.
-uint8_t Gf1::In(uint16_t port, Time /*now*/) {
+uint8_t Gf1::InOther(uint16_t port, Time /*now*/) {
   State& s = *state_;
   const auto offset = static_cast<uint16_t>(port - base_);
-  // The register reads of a polling loop come first.
-  if (offset == kDataHighPort) [[likely]]
-    return static_cast<uint8_t>(s.read_latch >> 8);
   switch (offset) {
     case kVoiceSelectPort:
       return s.voice_select;
@@ -142,14 +139,9 @@ uint8_t Gf1::In(uint16_t port, Time /*now*/) {
 }
 
 // Each write first brings up to now the voices whose output it may change.
-void Gf1::Out(uint16_t port, uint8_t value, Time now) {
+void Gf1::OutOther(uint16_t port, uint8_t value, Time now) {
   State& s = *state_;
   const auto offset = static_cast<uint16_t>(port - base_);
-  // Every register access starts with these two.
-  if (offset == kVoiceSelectPort) [[likely]] {
-    s.voice_select = value & kVoiceSelectMask;
-    return;
-  }
   switch (offset) {
     case kMixControlPort:
       s.RenderUpTo(now);
