@@ -19,7 +19,9 @@
 # Every program writes its WAV into a folder in memory (/dev/shm where there
 # is one), so that the disk's speed is no part of the figures.
 #
-# Environment: RUNS (default 5), RECORDER (default
+# Environment: RUNS (default 5), BENCH_CPU (a CPU number: every audio-only run
+# pinned to it, which takes the host's moves between CPUs out of the
+# figures; default: not pinned), RECORDER (default
 # build/release/show/quarrytone-record), QUARRYTONE_MODULES_DIR, BENCH_TMPDIR
 # (default /dev/shm, else the system's).
 set -euo pipefail
@@ -63,14 +65,17 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 # Runs one program of the comparison in the current folder; prints nothing.
 # With PEAK set, its peak resident set in KB goes to the file peak.txt.
 run_program() {
-  local status=0 wrap=()
+  local status=0 wrap=() pin=()
   [[ -z ${PEAK:-} ]] || wrap=(/usr/bin/time -f %M -o peak.txt)
+  [[ -z ${BENCH_CPU:-} ]] || pin=(taskset -c "$BENCH_CPU")
+  wrap+=("${pin[@]}")
   case $1 in
     ours) "${wrap[@]}" "$recorder" --wav ours.wav --max-seconds "$limit" >/dev/null || status=$? ;;
     ours-frames)
       rm -rf frames
-      "${wrap[@]}" "$recorder" --wav ours.wav --frames frames --max-seconds "$limit" >/dev/null ||
-        status=$? ;;
+      # Not pinned: the PNG writers are threads of their own.
+      "${wrap[@]:0:${#wrap[@]}-${#pin[@]}}" "$recorder" --wav ours.wav --frames frames \
+        --max-seconds "$limit" >/dev/null || status=$? ;;
     xmp) "${wrap[@]}" xmp --norc --nocmd --quiet -f "$rate" -o xmp.wav speed-up.s3m &>/dev/null ;;
     openmpt123)
       "${wrap[@]}" openmpt123 --batch --quiet --no-float --samplerate "$rate" -o openmpt.wav \
