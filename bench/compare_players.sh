@@ -72,7 +72,6 @@ run_program() {
   case $1 in
     ours) "${wrap[@]}" "$recorder" --wav ours.wav --max-seconds "$limit" >/dev/null || status=$? ;;
     ours-frames)
-      rm -rf frames
       # Not pinned: the PNG writers are threads of their own.
       "${wrap[@]:0:${#wrap[@]}-${#pin[@]}}" "$recorder" --wav ours.wav --frames frames \
         --max-seconds "$limit" >/dev/null || status=$? ;;
@@ -86,6 +85,13 @@ run_program() {
 
 output_of() {
   case $1 in ours | ours-frames) echo ours.wav ;; xmp) echo xmp.wav ;; *) echo openmpt.wav ;; esac
+}
+
+# The last run's output goes before the clock starts: freeing it is no part of
+# any program's time, and every program writes a new file, as a user's would.
+clear_output() {
+  rm -f "$(output_of "$1")"
+  [[ $1 != ours-frames ]] || rm -rf frames
 }
 
 label_of() {
@@ -110,6 +116,7 @@ compare() {
   for ((round = 0; round < runs; ++round)); do
     for ((i = 0; i < ${#programs[@]}; ++i)); do
       p=${programs[(i + round) % ${#programs[@]}]}
+      clear_output "$p"
       start=$EPOCHREALTIME
       run_program "$p"
       times[$p]+="$(echo "$EPOCHREALTIME - $start" | bc) "
@@ -117,6 +124,7 @@ compare() {
   done
   for p in "${programs[@]}"; do
     seconds[$p]=$(wav_seconds "$(output_of "$p")")
+    clear_output "$p"
     PEAK=1 run_program "$p"
     peak[$p]=$(tail -1 peak.txt)
   done
