@@ -19,7 +19,9 @@
 # Every program writes its WAV into a folder in memory (/dev/shm where there
 # is one), so that the disk's speed is no part of the figures.
 #
-# Environment: RUNS (default 5), RECORDER (default
+# Environment: RUNS (default 5), BENCH_CPU (a CPU number: every audio-only run
+# pinned to it, which takes the host's moves between CPUs out of the
+# figures; default: not pinned), RECORDER (default
 # build/release/show/quarrytone-record), QUARRYTONE_MODULES_DIR, BENCH_TMPDIR
 # (default /dev/shm, else the system's).
 set -euo pipefail
@@ -63,14 +65,16 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 # Runs one program of the comparison in the current folder; prints nothing.
 # With PEAK set, its peak resident set in KB goes to the file peak.txt.
 run_program() {
-  local status=0 wrap=()
+  local status=0 wrap=() pin=()
   [[ -z ${PEAK:-} ]] || wrap=(/usr/bin/time -f %M -o peak.txt)
+  [[ -z ${BENCH_CPU:-} ]] || pin=(taskset -c "$BENCH_CPU")
+  wrap+=("${pin[@]}")
   case $1 in
     ours) "${wrap[@]}" "$recorder" --wav ours.wav --max-seconds "$limit" >/dev/null || status=$? ;;
     ours-frames)
-      rm -rf frames
-      "${wrap[@]}" "$recorder" --wav ours.wav --frames frames --max-seconds "$limit" >/dev/null ||
-        status=$? ;;
+      # Not pinned: the PNG writers are threads of their own.
+      "${wrap[@]:0:${#wrap[@]}-${#pin[@]}}" "$recorder" --wav ours.wav --frames frames \
+        --max-seconds "$limit" >/dev/null || status=$? ;;
     xmp) "${wrap[@]}" xmp --norc --nocmd --quiet -f "$rate" -o xmp.wav speed-up.s3m &>/dev/null ;;
     openmpt123)
       "${wrap[@]}" openmpt123 --batch --quiet --no-float --samplerate "$rate" -o openmpt.wav \
@@ -81,6 +85,13 @@ run_program() {
 
 output_of() {
   case $1 in ours | ours-frames) echo ours.wav ;; xmp) echo xmp.wav ;; *) echo openmpt.wav ;; esac
+}
+
+# The last run's output goes before the clock starts: freeing it is no part of
+# any program's time, and every program writes a new file, as a user's would.
+clear_output() {
+  rm -f "$(output_of "$1")"
+  [[ $1 != ours-frames ]] || rm -rf frames
 }
 
 label_of() {
@@ -105,6 +116,7 @@ compare() {
   for ((round = 0; round < runs; ++round)); do
     for ((i = 0; i < ${#programs[@]}; ++i)); do
       p=${programs[(i + round) % ${#programs[@]}]}
+      clear_output "$p"
       start=$EPOCHREALTIME
       run_program "$p"
       times[$p]+="$(echo "$EPOCHREALTIME - $start" | bc) "
@@ -112,6 +124,7 @@ compare() {
   done
   for p in "${programs[@]}"; do
     seconds[$p]=$(wav_seconds "$(output_of "$p")")
+    clear_output "$p"
     PEAK=1 run_program "$p"
     peak[$p]=$(tail -1 peak.txt)
   done

@@ -141,9 +141,11 @@ TEST(Gf1Mixer, EveryFrameAsTheChipRuleGivesIt) {
           RandomVoice(twin, v, random);
           break;
         case 1:
+          // The ramp control byte first: read as a poll reads it, before
+          // anything else has brought the voice up to date.
           twin.Rig.Voice(static_cast<uint8_t>(v));
-          EXPECT_EQ(twin.Rig.Read16(0x0A), twin.Reference.Voices[v].Read(0x0A)) << seed;
           EXPECT_EQ(twin.Rig.Read8(0x0D), twin.Reference.Voices[v].Read(0x0D)) << seed;
+          EXPECT_EQ(twin.Rig.Read16(0x0A), twin.Reference.Voices[v].Read(0x0A)) << seed;
           break;
         case 2:
           // A byte the voice is playing, or the one after it.
@@ -164,6 +166,54 @@ TEST(Gf1Mixer, EveryFrameAsTheChipRuleGivesIt) {
       EXPECT_EQ(twin.Rig.card.VoicePosition(v), twin.Reference.Voices[v].Position) << seed;
       EXPECT_EQ(twin.Rig.card.VoiceControl(v), twin.Reference.Voices[v].Control) << seed;
       EXPECT_EQ(twin.Rig.card.VoiceVolume(v) >> 4, twin.Reference.Voices[v].Volume) << seed;
+    }
+  }
+}
+
+// A driver polls the ramp control byte while a ramp runs; the card mixes the
+// voice only once the byte may have changed, so each poll, frame by frame,
+// must still see the byte of that very frame.
+TEST(Gf1Mixer, APollSeesTheRampControlByteOfItsFrame) {
+  struct Ramp {
+    uint8_t Rate;  // interval bits and step
+    uint8_t Start, End;
+    uint16_t Volume;
+    uint8_t Control;
+  };
+  const Ramp ramps[] = {
+      {0x3F, 0x04, 0xD0, 0x0400, 0x00},                 // fast, up
+      {0x1F, 0x04, 0xD0, 0xD000, gf1::kDirectionDown},  // slow, down
+      {0x41, 0x20, 0x28, 0x2000, 0x00},                 // every 8 frames
+      {0x85, 0x10, 0x30, 0x1000, 0x00},                 // every 64 frames
+      {0x3F, 0x80, 0x90, 0x8000, gf1::kLoop},           // loops, never stops
+      {0x3F, 0x80, 0x90, 0x8000, gf1::kLoop | gf1::kBidirectional},
+      {0x00, 0x10, 0x20, 0x1800, 0x00},  // no step: runs for ever
+      {0x3F, 0x10, 0x20, 0x3000, 0x00},  // beyond its bound already
+  };
+  for (const int v : {0, 5}) {  // slow ramps step on frames set by the voice
+    for (const Ramp& ramp : ramps) {
+      TwinRig twin;
+      twin.Reg8(v, 0x00, gf1::kHalted);
+      twin.Reg8(v, 0x06, ramp.Rate);
+      twin.Reg8(v, 0x07, ramp.Start);
+      twin.Reg8(v, 0x08, ramp.End);
+      twin.Reg16(v, 0x09, ramp.Volume);
+      twin.Reg8(v, 0x0D, ramp.Control);
+      uint64_t frames = 0;
+      for (int poll = 0; poll < 1500; ++poll) {
+        if (poll == 700) {  // the same ramp once more, with what the card knew before
+          twin.Reg16(v, 0x09, ramp.Volume);
+          twin.Reg8(v, 0x0D, ramp.Control);
+        }
+        frames += 1 + poll % 2;
+        while (twin.Reference.FrameCounter < frames) twin.Reference.Frame();
+        twin.Rig.now = Gf1Rig::TimeOfFrame(frames, kVoices);
+        twin.Rig.Voice(static_cast<uint8_t>(v));
+        ASSERT_EQ(twin.Rig.Read8(0x0D), twin.Reference.Voices[v].Read(0x0D))
+            << "voice " << v << ", rate " << int{ramp.Rate} << ", frame " << frames;
+      }
+      twin.Rig.Voice(static_cast<uint8_t>(v));
+      EXPECT_EQ(twin.Rig.Read16(0x09), twin.Reference.Voices[v].Read(0x09));
     }
   }
 }

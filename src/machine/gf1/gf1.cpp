@@ -3,7 +3,14 @@
 #include "machine/gf1/gf1_device.h"
 
 Gf1::Gf1(uint16_t base, uint32_t memory_kib, HostHooks* hooks)
-    : base_(base), state_(std::make_unique<State>(base, memory_kib, hooks)) {}
+    : base_(base),
+      state_(std::make_unique<State>(base, memory_kib, hooks)),
+      voice_select_port_(static_cast<uint16_t>(base + gf1::kVoiceSelectPort)),
+      data_high_port_(static_cast<uint16_t>(base + gf1::kDataHighPort)),
+      voice_select_(&state_->voice_select),
+      read_latch_(&state_->read_latch) {
+  static_assert(kVoiceSelectMask == gf1::kVoiceSelectMask);
+}
 
 Gf1::~Gf1() = default;
 

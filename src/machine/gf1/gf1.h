@@ -20,8 +20,20 @@ class Gf1 final : public IoDevice {
   // True for the ports the card answers: base+0h..Fh and base+100h..10Fh.
   bool Claims(uint16_t port) const;
 
-  uint8_t In(uint16_t port, Time now) override;
-  void Out(uint16_t port, uint8_t value, Time now) override;
+  // The accesses of a polling loop, the voice select and the register read,
+  // are taken here, inline, where the bus calls the card; the rest out of line.
+  uint8_t In(uint16_t port, Time now) override {
+    if (port == data_high_port_) [[likely]]
+      return static_cast<uint8_t>(*read_latch_ >> 8);
+    return InOther(port, now);
+  }
+  void Out(uint16_t port, uint8_t value, Time now) override {
+    if (port == voice_select_port_) [[likely]] {
+      *voice_select_ = value & kVoiceSelectMask;
+      return;
+    }
+    OutOther(port, value, now);
+  }
   void Out16(uint16_t port, uint16_t value, Time now) override;
 
   // Renders every frame up to `now` and hands it to the host. Port accesses
@@ -39,7 +51,16 @@ class Gf1 final : public IoDevice {
   int ActiveVoices() const;
 
  private:
+  static constexpr uint8_t kVoiceSelectMask = 0x1F;
+  uint8_t InOther(uint16_t port, Time now);
+  void OutOther(uint16_t port, uint8_t value, Time now);
+
   struct State;
   uint16_t base_;  // also here, so an access finds its register while the state loads
   std::unique_ptr<State> state_;
+  // Where the inline accesses go: the state's own fields.
+  uint16_t voice_select_port_;
+  uint16_t data_high_port_;
+  uint8_t* voice_select_;
+  const uint16_t* read_latch_;
 };

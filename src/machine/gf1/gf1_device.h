@@ -62,7 +62,11 @@ struct Gf1::State {
   Time next_frame_at = 0;
   gf1::FrameClock::Boundary next_frame;
   uint32_t frame_counter = 0;  // the chip's own count at frames_rendered, drives slow ramps
-  gf1::MixSums sums;           // the frames from frames_rendered on
+  // Per voice, the frame up to which (not mixed through) its ramp control byte
+  // keeps the value it has now; 0 until worked out again after a write to the
+  // voice or to what every voice follows.
+  std::array<uint64_t, gf1::kMaxVoices> ramp_control_holds_until{};
+  gf1::MixSums sums;  // the frames from frames_rendered on
   // Output held back before it is handed to the host between catch-ups.
   static constexpr size_t kFlushFrames = 4096;
   // Rendered stereo frames not yet handed over.
@@ -89,6 +93,18 @@ struct Gf1::State {
     LookAtClock(now);
     if (voice_frames[voice] < frames_due) BringVoiceUp(voice, now);
   }
+  // A read of the ramp control byte, which a driver polls while a ramp runs:
+  // the voice is mixed only once the byte may have changed.
+  void CatchUpForRampControl(int voice, Time now) {
+    if (voice >= Voices()) return;
+    LookAtClock(now);
+    if (voice_frames[voice] >= frames_due || frames_due <= ramp_control_holds_until[voice]) return;
+    ramp_control_holds_until[voice] = voice_frames[voice] + HoldingFrames(voice);
+    if (frames_due <= ramp_control_holds_until[voice]) return;
+    BringVoiceUp(voice, now);
+    ramp_control_holds_until[voice] = 0;
+  }
+  uint64_t HoldingFrames(int voice) const;
   void LookAtClock(Time now) {
     if (now >= next_frame_at) CountFramesDue(now);
   }

@@ -113,11 +113,96 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
   return whole;
 }
 
+// GCC 12's AVX-512 headers start their broadcasts from a deliberately
+// undefined vector, which its own uninitialised-use warning then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same sixteen frames at a time: two groups of eight, each with its own
+// window (or gather) and shuffle, exactly as above. Returns the frames it did.
+template <bool kWindow>
+__attribute__((target("avx512f,avx512bw"))) int AddSixteenAtATime(const uint8_t* memory,
+                                                                  const Stretch& stretch,
+                                                                  const VoiceGains& gains,
+                                                                  int32_t* left, int32_t* right) {
+  const int whole = stretch.Frames & ~15;
+  const __m512i lanes =
+      _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm512_set1_epi32(stretch.Step));
+  const __m512i stride = _mm512_set1_epi32(16 * stretch.Step);
+  const __m512i weight_mask = _mm512_set1_epi32(kWeightMask);
+  const __m512i left_gain = _mm512_set1_epi32(gains.Left.Multiplier);
+  const __m512i right_gain = _mm512_set1_epi32(gains.Right.Multiplier);
+  const __m128i left_shift = _mm_cvtsi32_si128(gains.Left.Shift);
+  const __m128i right_shift = _mm_cvtsi32_si128(gains.Right.Shift);
+  const __m512i full_weight = _mm512_set1_epi32(256);
+  const __m512i pair_of_bytes = _mm512_set1_epi32(0x01800080);
+  const __m512i pair_of_gathered = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(-128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13));
+  __m512i position =
+      _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
+  // The lowest position of each group of eight: its first going up, its last
+  // going down.
+  int32_t lowest = PositionAt(stretch, stretch.Step < 0 ? 7 : 0);
+  for (int i = 0; i < whole; i += 16) {
+    const __m512i address = _mm512_srli_epi32(position, kFractionBits);
+    const __m512i weight = _mm512_and_si512(_mm512_srli_epi32(position, 1), weight_mask);
+    __m512i pairs;
+    if constexpr (kWindow) {
+      const int32_t low_base = lowest >> kFractionBits;
+      const int32_t high_base = (lowest + 8 * stretch.Step) >> kFractionBits;
+      const __m512i window = _mm512_inserti64x4(
+          _mm512_castsi256_si512(_mm256_broadcastsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + low_base)))),
+          _mm256_broadcastsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + high_base))),
+          1);
+      const __m512i base =
+          _mm512_inserti64x4(_mm512_set1_epi32(low_base), _mm256_set1_epi32(high_base), 1);
+      const __m512i index = _mm512_slli_epi32(_mm512_sub_epi32(address, base), 8);
+      const __m512i control =
+          _mm512_add_epi32(_mm512_add_epi32(index, _mm512_slli_epi32(index, 16)), pair_of_bytes);
+      pairs = _mm512_shuffle_epi8(window, control);
+      lowest += 16 * stretch.Step;
+    } else {
+      pairs = _mm512_shuffle_epi8(_mm512_i32gather_epi32(address, memory, 1), pair_of_gathered);
+    }
+    const __m512i samples = _mm512_srai_epi16(pairs, 8);
+    const __m512i weights =
+        _mm512_add_epi32(_mm512_sub_epi32(_mm512_slli_epi32(weight, 16), weight), full_weight);
+    const __m512i sample = _mm512_madd_epi16(samples, weights);
+    int32_t* l = left + i;
+    int32_t* r = right + i;
+    _mm512_storeu_si512(
+        l, _mm512_add_epi32(_mm512_loadu_si512(l),
+                            _mm512_sra_epi32(_mm512_mullo_epi32(sample, left_gain), left_shift)));
+    _mm512_storeu_si512(
+        r, _mm512_add_epi32(_mm512_loadu_si512(r),
+                            _mm512_sra_epi32(_mm512_mullo_epi32(sample, right_gain), right_shift)));
+    position = _mm512_add_epi32(position, stride);
+  }
+  return whole;
+}
+#pragma GCC diagnostic pop
+
+bool HostHasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
+// The widest form the host has, then eight at a time for what is left.
 int AddEightAtATime(const uint8_t* memory, const Stretch& stretch, const VoiceGains& gains,
                     int32_t* left, int32_t* right) {
   const bool window = stretch.Step <= kWindowStep && stretch.Step >= -kWindowStep;
-  return window ? AddEightAtATime<true>(memory, stretch, gains, left, right)
-                : AddEightAtATime<false>(memory, stretch, gains, left, right);
+  int done = 0;
+  if (HostHasAvx512()) {
+    done = window ? AddSixteenAtATime<true>(memory, stretch, gains, left, right)
+                  : AddSixteenAtATime<false>(memory, stretch, gains, left, right);
+  }
+  const Stretch rest{static_cast<uint32_t>(PositionAt(stretch, done)), stretch.Step,
+                     stretch.Frames - done};
+  return done + (window ? AddEightAtATime<true>(memory, rest, gains, left + done, right + done)
+                        : AddEightAtATime<false>(memory, rest, gains, left + done, right + done));
 }
 
 // Eight frames at a time: clipped below, interleaved and packed with

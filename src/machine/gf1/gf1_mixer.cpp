@@ -226,6 +226,21 @@ void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames) {
       [](const Voice&, const VoiceGains&, int) {});
 }
 
+uint64_t FramesBeforeRampControlChanges(const Voice& voice, int index, uint32_t frame_counter,
+                                        uint64_t most) {
+  if (!voice.RampRunning()) return most;
+  Voice ramp = voice;
+  const uint32_t phase = ~static_cast<uint32_t>(index);
+  const uint64_t interval = uint64_t{ramp.RampIntervalMask()} + 1;
+  // The first update, then one every interval, as WalkVoice steps them.
+  for (uint64_t frame = (phase - frame_counter) & ramp.RampIntervalMask(); frame < most;
+       frame += interval) {
+    ramp.StepRamp();
+    if (ramp.RampControl != voice.RampControl) return frame;
+  }
+  return most;
+}
+
 void ClipFrames(MixSums& sums, int frames, int16_t* out) {
   ClipSums(sums.Left.data(), sums.Right.data(), sums.SteadyLeft, sums.SteadyRight, frames, out);
   sums.SteadyLeft = 0;

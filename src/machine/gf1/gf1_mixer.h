@@ -65,6 +65,13 @@ struct VoiceOutput {
 void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_counter, int frames,
               const VoiceOutput& output);
 
+// How many frames, from the one whose global count is `frame_counter` on and
+// at most `most`, the voice runs before its ramp control byte changes (the
+// ramp meets a bound): the byte a poll reads is the same after any of them.
+// Steps only the ramp, on a copy, so a poll need not mix the voice.
+uint64_t FramesBeforeRampControlChanges(const Voice& voice, int index, uint32_t frame_counter,
+                                        uint64_t most);
+
 // Moves a voice on without output (the DAC is off but the chip runs).
 void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames);
 

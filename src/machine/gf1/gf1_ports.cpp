@@ -22,7 +22,12 @@ void Gf1::State::SelectRegister(uint8_t value, Time now) {
     if (IsVoiceRegister(reg)) {
       // In reset the voice registers do not answer; the latch keeps its value.
       if (!Running()) return;
-      CatchUpVoice(voice_select, now);  // the latch takes the voice as it is now
+      // The latch takes the voice as it is now.
+      if (reg == kRampControlReg) {
+        CatchUpForRampControl(voice_select, now);
+      } else {
+        CatchUpVoice(voice_select, now);
+      }
     }
     const uint16_t read = ReadRegister(reg);
     // An 8-bit register answers on the high data port.
@@ -51,6 +56,7 @@ void Gf1::State::WriteRegister(uint8_t reg, uint16_t value, Time now) {
     if (!Running()) return;
     CatchUpVoice(voice_select, now);
     voices[voice_select].Write(reg, value);
+    ramp_control_holds_until[voice_select] = 0;
     return;
   }
   switch (reg) {
@@ -97,11 +103,13 @@ void Gf1::State::WriteActiveVoices(uint8_t value, Time now) {
   Flush();  // the frames so far belong to the old rate
   clock.SetVoices(voices, now);
   voice_frames.fill(frames_rendered);  // voices that join start level with the rest
+  ramp_control_holds_until.fill(0);
   next_frame = clock.BoundaryOf(frames_rendered + 1);
   next_frame_at = next_frame.At();
 }
 
 void Gf1::State::WriteReset(uint8_t value) {
+  ramp_control_holds_until.fill(0);  // in reset the voices stand still
   if (!(value & kResetRun)) {
     reset = 0;  // reset holds the other bits clear
   } else if (!Running()) {
@@ -113,12 +121,9 @@ void Gf1::State::WriteReset(uint8_t value) {
 
 // Nothing read here changes with time: the register latch was taken when
 // selected, and card memory only changes by writes.
-uint8_t Gf1::In(uint16_t port, Time /*now*/) {
+uint8_t Gf1::InOther(uint16_t port, Time /*now*/) {
   State& s = *state_;
   const auto offset = static_cast<uint16_t>(port - base_);
-  // The register reads of a polling loop come first.
-  if (offset == kDataHighPort) [[likely]]
-    return static_cast<uint8_t>(s.read_latch >> 8);
   switch (offset) {
     case kVoiceSelectPort:
       return s.voice_select;
@@ -134,14 +139,9 @@ uint8_t Gf1::In(uint16_t port, Time /*now*/) {
 }
 
 // Each write first brings up to now the voices whose output it may change.
-void Gf1::Out(uint16_t port, uint8_t value, Time now) {
+void Gf1::OutOther(uint16_t port, uint8_t value, Time now) {
   State& s = *state_;
   const auto offset = static_cast<uint16_t>(port - base_);
-  // Every register access starts with these two.
-  if (offset == kVoiceSelectPort) [[likely]] {
-    s.voice_select = value & kVoiceSelectMask;
-    return;
-  }
   switch (offset) {
     case kMixControlPort:
       s.RenderUpTo(now);

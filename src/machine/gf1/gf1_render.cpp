@@ -39,6 +39,14 @@ void Gf1::State::MixVoiceTo(int v, uint64_t to, bool to_the_clip) {
   }
 }
 
+uint64_t Gf1::State::HoldingFrames(int v) const {
+  // Far enough that a poll seldom works it out again, near enough that a
+  // ramp that never meets its bound costs little to follow.
+  constexpr uint64_t kMostFrames = 8192;
+  const uint32_t counter = frame_counter + static_cast<uint32_t>(voice_frames[v] - frames_rendered);
+  return gf1::FramesBeforeRampControlChanges(voices[v], v, counter, kMostFrames);
+}
+
 void Gf1::State::BringVoiceUp(int v, Time now) {
   if (frames_due - frames_rendered > static_cast<uint64_t>(gf1::kLagFrames)) {
     RenderUpTo(now);
