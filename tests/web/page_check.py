@@ -263,10 +263,12 @@ def check_large_drop(b, check):
                  f"a 17 MiB drop is refused and the show plays on: {said!r}")
 
 
+# The page has chosen how to start: the start button shown, or the show started.
+SHOWN_OR_STARTED = "return !document.getElementById('start').hidden || " \
+                   "(window.quarrytone !== undefined && window.quarrytone.status().started)"
+
+
 def check_start_button(b, check):
-    shown_or_started = "return !document.getElementById('start').hidden || " \
-                       "window.quarrytone.status().started"
-    wait_until(lambda: b.run(shown_or_started), 5, what="the page loaded")
     shown = b.run("return !document.getElementById('start').hidden")
     s = status(b)
     check.expect(shown and not s["started"] and s["audio"]["state"] == "suspended",
@@ -290,16 +292,31 @@ def check_autostart_held(b, check):
     check.expect(True, "the first click starts the sound of a show already running")
 
 
-def session(check, url, flags, steps):
-    """Runs steps(b) on the page in a new browser, then checks its console."""
-    with Browser(flags) as b:
-        b.open(url)
-        try:
-            steps(b)
-        except TimeoutError as e:
-            check.expect(False, str(e))
-        errors = console_errors(b)
-        check.expect(not errors, "no console errors" + "".join("\n  " + e for e in errors))
+def sound_held(b):
+    wait_until(lambda: b.run(SHOWN_OR_STARTED), 10, what="the page loaded")
+    return status(b)["audio"]["state"] == "suspended"
+
+
+def session(check, url, flags, steps, needs_held_sound=False):
+    """Runs steps(b) on the page in a new browser, then checks its console.
+    With needs_held_sound the steps need the autoplay rule to hold the sound
+    until a gesture; now and then Chromium lets a new page's sound start at
+    once even so, and the steps are then tried in a new browser."""
+    for _ in range(3):
+        with Browser(flags) as b:
+            b.open(url)
+            try:
+                if needs_held_sound and not sound_held(b):
+                    print("note: Chromium let the sound start without a gesture; "
+                          "trying a new browser", flush=True)
+                    continue
+                steps(b)
+            except TimeoutError as e:
+                check.expect(False, str(e))
+            errors = console_errors(b)
+            check.expect(not errors, "no console errors" + "".join("\n  " + e for e in errors))
+            return
+    check.expect(False, "three browsers in a row let the sound start without a gesture")
 
 
 def run_checks(url, site, screens, module):
@@ -319,14 +336,15 @@ def run_checks(url, site, screens, module):
         check_chosen_files(b, check, site)
         check_held_up(b, check)  # last: the page stays hidden after it
 
-    session(check, url, GESTURE_FIRST, started_by_hand)
+    session(check, url, GESTURE_FIRST, started_by_hand, needs_held_sound=True)
     def fallback_sound(b):
         check_sound(b, check, "scriptprocessor")
         check_large_drop(b, check)
         check_drop(b, check, module)  # during the show, where the run is cut short
 
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
-    session(check, url + "?autostart", GESTURE_FIRST, lambda b: check_autostart_held(b, check))
+    session(check, url + "?autostart", GESTURE_FIRST, lambda b: check_autostart_held(b, check),
+            needs_held_sound=True)
     return check
 
 
