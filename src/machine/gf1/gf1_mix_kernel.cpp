@@ -117,7 +117,9 @@ __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const
 // undefined vector, which its own uninitialised-use warning then reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__  // clang has no such warning, and no such report
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The same sixteen frames at a time: two groups of eight, each with its own
 // window (or gather) and shuffle, exactly as above. Returns the frames it did.
 template <bool kWindow>
