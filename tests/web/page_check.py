@@ -7,7 +7,8 @@ under-runs; a key leads to the closing picture and, after the hold, the credits;
 with the file button too, and a picture file cut short stops the run with the
 system's message; a file far too large is refused; where the autoplay rule
 holds the sound, ?autostart runs the show at once and the first click brings
-its sound. Screenshots go to --screens.
+its sound; where the worklet cannot run the machine, it runs on the page's
+thread. Screenshots go to --screens.
 
 With --cpu SECONDS it measures instead: the browser's CPU time over that much of
 the show, and over as long on a page that only plays silence through the same
@@ -297,13 +298,41 @@ def sound_held(b):
     return status(b)["audio"]["state"] == "suspended"
 
 
-def session(check, url, flags, steps, needs_held_sound=False):
+# A browser whose worklet cannot take the machine's compiled code: the worklet
+# gets bytes that are no WebAssembly at all.
+UNUSABLE_WORKLET = """
+const RealNode = AudioWorkletNode;
+window.AudioWorkletNode = class extends RealNode {
+  constructor(context, name, options) {
+    if (name === 'quarrytone-machine') {
+      options = {...options,
+                 processorOptions: {...options.processorOptions, wasm: new Uint8Array(8)}};
+    }
+    super(context, name, options);
+  }
+};
+"""
+
+
+def check_machine_moved_to_page(b, check):
+    s = wait_status(b, lambda s: BOOT_TEXT in s["text"], 10, "boot dialogue after the move")
+    check.expect(s["machineThread"] == "page",
+                 f"a worklet that cannot run the machine: it runs on the {s['machineThread']} thread")
+    s = wait_status(b, lambda s: s["audio"]["cardRate"] > 0 and s["audio"]["played"] > 0, 10,
+                    "sound after the move")
+    check.expect(s["audio"]["path"] == "audioworklet",
+                 f"its sound through the ring's {s['audio']['path']}")
+
+
+def session(check, url, flags, steps, needs_held_sound=False, before_load=None):
     """Runs steps(b) on the page in a new browser, then checks its console.
     With needs_held_sound the steps need the autoplay rule to hold the sound
     until a gesture; now and then Chromium lets a new page's sound start at
     once even so, and the steps are then tried in a new browser."""
     for _ in range(3):
         with Browser(flags) as b:
+            if before_load:
+                b.devtools("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
             b.open(url)
             try:
                 if needs_held_sound and not sound_held(b):
@@ -345,6 +374,8 @@ def run_checks(url, site, screens, module):
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
     session(check, url + "?autostart", GESTURE_FIRST, lambda b: check_autostart_held(b, check),
             needs_held_sound=True)
+    session(check, url + "?autostart", PLAYING, lambda b: check_machine_moved_to_page(b, check),
+            before_load=UNUSABLE_WORKLET)
     return check
 
 

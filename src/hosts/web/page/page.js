@@ -54,6 +54,7 @@
       this.node = null;
       this.path = 'none';
       this.machineThread = 'page';  // or 'audio': the machine runs in the worklet
+      this.ringRegistered = false;  // the worklet has the ring's processor
       this.report = null;      // the ring's last report
       this.reportAt = 0;       // performance.now() when it came
       this.posted = 0;         // frames posted since the last reset
@@ -88,12 +89,20 @@
       if (machineOnAudioThread) {
         // The machine's own node is made once its code is here (WorkletMachine).
         await this.context.audioWorklet.addModule('machine-worklet.js');
+        this.ringRegistered = true;  // the file holds sound-ring.js too
         this.path = 'audioworklet';
         this.machineThread = 'audio';
         return;
       }
-      if (worklet) {
-        await this.context.audioWorklet.addModule('sound-ring.js');
+      await this.openRing();
+    }
+
+    // The ring alone, for a machine on the page's thread: in its own worklet,
+    // or in a ScriptProcessorNode.
+    async openRing() {
+      this.machineThread = 'page';
+      if (this.context.audioWorklet && params.get('audio') !== 'scriptprocessor') {
+        if (!this.ringRegistered) await this.context.audioWorklet.addModule('sound-ring.js');
         this.node = new AudioWorkletNode(this.context, 'sound-ring',
                                          { numberOfInputs: 0, outputChannelCount: [2] });
         this.node.port.onmessage = (event) => this.received(event.data);
@@ -477,15 +486,22 @@
         numberOfInputs: 0, outputChannelCount: [2],
         processorOptions: { wasm, files: { folder: kShowFolder, list: files } },
       });
+      this.node = node;
+      this.files = files;  // the latest of each, for a move to the page's thread
       this.port = node.port;
       this.port.onmessage = (event) => this.received(event.data);
       node.onprocessorerror = () => console.error('The machine stopped on the audio thread.');
       sound.connect(node);
     }
 
+    close() {
+      this.port.onmessage = null;
+      this.node.disconnect();
+    }
+
     received(m) {
       if (m.type === 'warning') { console.warn(m.message); return; }
-      if (m.type === 'failed') { say(`The show cannot start: ${m.message}`); return; }
+      if (m.type === 'failed') { moveMachineToPage(m.message); return; }
       if (m.run !== state.runs) {
         if (m.type === 'picture') this.took(1);
         return;  // from a run the page has already left
@@ -511,7 +527,11 @@
       if (count === this.untaken) this.untaken = 0;
     }
 
-    writeFiles(files) { this.port.postMessage({ type: 'files', list: files }); }
+    writeFiles(files) {
+      const names = new Set(files.map((f) => f.name));
+      this.files = [...this.files.filter((f) => !names.has(f.name)), ...files];
+      this.port.postMessage({ type: 'files', list: files });
+    }
     start() { this.port.postMessage({ type: 'start' }); }
     key(code) { this.port.postMessage({ type: 'key', code }); }
     markEnded() { this.ended = true; }
@@ -696,6 +716,29 @@
     machine.start();
   }
 
+  async function pageMachine(files) {
+    await loadScript('quarrytone.js');
+    const wasm = await createQuarrytone({
+      page: PageMachine.bridge(() => machine), print: () => {},
+      printErr: (m) => console.warn(m),
+    });
+    return new PageMachine(wasm, files);
+  }
+
+  // The worklet could not start the machine: it runs here instead, with the
+  // same files (those dropped meanwhile too), and starts if the show already
+  // has. Until then the worklet's stands in and takes what the page sends.
+  async function moveMachineToPage(reason) {
+    console.warn(`The machine runs on the page's thread: ${reason}`);
+    const stopped = machine;
+    stopped.close();
+    await sound.openRing();
+    const moved = await pageMachine([]);
+    moved.writeFiles(stopped.files);
+    machine = moved;
+    if (state.started) machine.start();
+  }
+
   async function load() {
     say('Loading…');
     const fetched = Promise.all([fetchBytes(kModuleName), fetchBytes(kPicturesName)]);
@@ -703,16 +746,16 @@
     const [module, pictures] = await fetched;
     const files = [{ name: kModuleName, bytes: module }, { name: kPicturesName, bytes: pictures }];
     if (sound.machineThread === 'audio') {
-      const wasm = await WebAssembly.compile(await fetchBytes('quarrytone.wasm'));
-      machine = new WorkletMachine(wasm, files);
-    } else {
-      await loadScript('quarrytone.js');
-      const wasm = await createQuarrytone({
-        page: PageMachine.bridge(() => machine), print: () => {},
-        printErr: (m) => console.warn(m),
-      });
-      machine = new PageMachine(wasm, files);
+      try {
+        const wasm = await WebAssembly.compile(await fetchBytes('quarrytone.wasm'));
+        machine = new WorkletMachine(wasm, files);
+      } catch (error) {
+        // A browser that cannot hand the compiled code to the worklet.
+        console.warn(`The machine runs on the page's thread: ${error.message}`);
+        await sound.openRing();
+      }
     }
+    if (machine === null) machine = await pageMachine(files);
     say('Drop or choose your own module (.s3m) or pictures (.dat) to restart the show with them.');
     if (params.has('autostart') || sound.running()) {
       start();

@@ -58,13 +58,14 @@ class MachineProcessor extends AudioWorkletProcessor {
         this.port.postMessage({ type: 'ended', run: this.run, code });
       },
     };
+    const failed = (error) => this.port.postMessage({ type: 'failed', message: String(error) });
     createQuarrytone({
       page: bridge,
       print: () => {},
       printErr: (message) => this.port.postMessage({ type: 'warning', message }),
       // The page compiled the machine's code; the worklet's scope cannot fetch it.
       instantiateWasm: (imports, done) => {
-        WebAssembly.instantiate(wasm, imports).then((instance) => done(instance, wasm));
+        WebAssembly.instantiate(wasm, imports).then((instance) => done(instance, wasm), failed);
         return {};
       },
     }).then((machine) => {
@@ -74,7 +75,7 @@ class MachineProcessor extends AudioWorkletProcessor {
       this.folder = files.folder;
       for (const m of this.early) this.received(m);
       this.early = [];
-    }, (error) => this.port.postMessage({ type: 'failed', message: String(error) }));
+    }, failed);
   }
 
   received(m) {
