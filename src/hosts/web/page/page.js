@@ -448,6 +448,7 @@
     start() { this.wasm.callMain([]); }
     key(code) { this.keys.push(code); }
     markEnded() { this.pacer.ended = true; }
+    presented() {}
 
     newRun() {
       this.keys.length = 0;
@@ -535,6 +536,7 @@
     start() { this.port.postMessage({ type: 'start' }); }
     key(code) { this.port.postMessage({ type: 'key', code }); }
     markEnded() { this.ended = true; }
+    presented() { this.took(this.untaken); }
 
     newRun() {
       this.ended = false;
@@ -594,7 +596,7 @@
   function frameLoop() {
     frameRequested = false;
     screen.present(machine.heardMs(performance.now()) + kHalfFrameMs);
-    if (machine.untaken) machine.took(machine.untaken);
+    machine.presented();
     planFrame();
   }
   function planFrame() {
@@ -725,15 +727,21 @@
     return new PageMachine(wasm, files);
   }
 
+  // The machine on this thread where the worklet cannot run it, its sound
+  // through the ring alone.
+  async function pageMachineInstead(reason, files) {
+    console.warn(`The machine runs on the page's thread: ${reason}`);
+    await sound.openRing();
+    return pageMachine(files);
+  }
+
   // The worklet could not start the machine: it runs here instead, with the
   // same files (those dropped meanwhile too), and starts if the show already
   // has. Until then the worklet's stands in and takes what the page sends.
   async function moveMachineToPage(reason) {
-    console.warn(`The machine runs on the page's thread: ${reason}`);
     const stopped = machine;
     stopped.close();
-    await sound.openRing();
-    const moved = await pageMachine([]);
+    const moved = await pageMachineInstead(reason, []);
     moved.writeFiles(stopped.files);
     machine = moved;
     if (state.started) machine.start();
@@ -751,8 +759,7 @@
         machine = new WorkletMachine(wasm, files);
       } catch (error) {
         // A browser that cannot hand the compiled code to the worklet.
-        console.warn(`The machine runs on the page's thread: ${error.message}`);
-        await sound.openRing();
+        machine = await pageMachineInstead(error.message, files);
       }
     }
     if (machine === null) machine = await pageMachine(files);
