@@ -2,11 +2,11 @@
 // small pool of worker threads so that encoding barely slows the run; the
 // files are written in the order of the frames.
 //
-// The frames are written into a hidden folder inside the target folder and
-// moved up by Finish: until then frame files already there stay as they
-// were, and a run that is not kept leaves the folder as it found it. The
-// target folder is locked while a writer has it, so two recorders never mix
-// their frames.
+// The frames are written into a hidden folder beside the target folder, which
+// Finish swaps in whole (replaced_folder.h): until then frame files already
+// there stay as they were, also when the recorder is killed, and a run that
+// is not kept leaves the folder as it found it. The target folder is locked
+// while a writer has it, so two recorders never mix their frames.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/replaced_folder.h"
 #include "machine/host_hooks.h"
 
 class FrameWriter : public HostHooks {
@@ -37,12 +38,14 @@ class FrameWriter : public HostHooks {
   static std::string CheckFolder(const std::filesystem::path& folder, bool overwrite);
 
   // Creates the folder (and its parents), locks it and starts the worker;
-  // returns empty or a one-line message. With `overwrite` the frame files
-  // from before are removed when the new ones are kept.
-  std::string Open(const std::filesystem::path& folder, bool overwrite = false);
+  // returns empty or a one-line message, with `busy` set when another
+  // recorder has the folder or has just filled it. With `overwrite` the frame
+  // files from before are replaced when the new ones are kept.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false,
+                   bool* busy = nullptr);
   void Frame(const VgaFrame& frame) override;
-  // Waits for every queued frame; with `keep` moves them into the folder,
-  // else removes them (and the folder, when this writer made it). Returns the
+  // Waits for every queued frame; with `keep` swaps them in as the folder's
+  // frames, else removes them (and the folder, when this writer made it). Returns the
   // first failure or empty.
   std::string Finish(bool keep);
 
@@ -78,17 +81,14 @@ class FrameWriter : public HostHooks {
   void Work();
   static std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
-  std::string MoveIntoPlace();
-  void Unlock();
+  static std::string BusyMessage(const std::filesystem::path& folder);
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr unsigned kMostWorkers = 4;
 
   std::filesystem::path folder_;
-  std::filesystem::path staging_;  // inside folder_, hidden
-  bool made_folder_ = false;
-  bool overwrite_ = false;
-  int lock_fd_ = -1;
+  ReplacedFolder folder_set_;
+  std::filesystem::path staging_;     // beside folder_, hidden
   std::vector<std::string> written_;  // file names in staging_, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;

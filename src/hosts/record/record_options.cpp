@@ -94,6 +94,23 @@ std::string CollidingOutputs(const RecordOptions& options) {
     return std::filesystem::absolute(a, error).lexically_normal() ==
            std::filesystem::absolute(b, error).lexically_normal();
   };
+  // The frames folder is replaced whole at the end: a file written inside it
+  // would be swapped away with the old set.
+  auto inside = [](const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto within = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(file, error).parent_path(), error);
+    const auto top =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    const auto rest = within.lexically_relative(top);
+    return !error && !rest.empty() && *rest.begin() != "..";
+  };
+  for (const Named& output : outputs) {
+    if (options.Frames && output.Path && &output.Path != &options.Frames &&
+        inside(*output.Path, *options.Frames))
+      return std::string(output.Option) + " names a file inside the --frames folder " +
+             options.Frames->string();
+  }
   for (size_t i = 0; i < std::size(outputs); ++i) {
     for (size_t j = i + 1; j < std::size(outputs); ++j) {
       if (outputs[i].Path && outputs[j].Path && same(*outputs[i].Path, *outputs[j].Path))

@@ -9,6 +9,7 @@
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/stop_point.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/record/child_process.h"
 #include "hosts/record/frame_writer.h"
@@ -26,12 +27,14 @@ constexpr const char* kProgramName = "quarrytone-record";
 // The files the options ask for, opened before the run and finished after it.
 class RecordOutputs {
  public:
-  // Returns empty or the message for the first output that cannot be created.
-  std::string Open(const RecordOptions& options) {
+  // Returns empty or the message for the first output that cannot be
+  // created; `busy` says whether the frames folder was another recorder's.
+  std::string Open(const RecordOptions& options, bool& busy) {
     std::string error;
+    busy = false;
     if (options.Wav) error = Make(wav_)->Open(*options.Wav);
     if (error.empty() && options.Frames)
-      error = Make(frames_)->Open(*options.Frames, options.Overwrite);
+      error = Make(frames_)->Open(*options.Frames, options.Overwrite, &busy);
     if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);
     if (error.empty() && options.Video) {
       error = Make(video_)->Open(*options.Video, options.Machine.CardPresent);
@@ -105,7 +108,6 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
 // run the program ends with a failure (a missing file, say) keeps nothing.
 int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& program,
            std::FILE* out, std::FILE* err) {
-  StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
   ProgressLine progress(err);
@@ -149,10 +151,21 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
     Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");
     return exit_codes::kUsage;
   }
+  // Caught from before the first output is made, so that a signal at any
+  // moment ends the run through the outputs' own clearing up.
+  StopSignals signals;
+  StopPoint("outputs");
   RecordOutputs outputs;
-  if (std::string error = outputs.Open(line.Options); !error.empty()) {
+  bool busy = false;
+  if (std::string error = outputs.Open(line.Options, busy); !error.empty()) {
     Report(err, error);
-    return exit_codes::kCannotCreate;
+    return busy ? exit_codes::kUsage : exit_codes::kCannotCreate;
+  }
+  StopPoint("recording");
+  // Stopped before anything was recorded: every name stays as it was.
+  if (const int signal = StopSignals::Caught(); signal != 0) {
+    outputs.Finish(false);
+    return exit_codes::ForSignal(signal);
   }
   return Record(line.Options, outputs, program, out, err);
 }

@@ -24,6 +24,10 @@ TEST(RecorderProcess, SigintLeavesAValidWav) {
   const fs::path wav = folder.Path() / "cut.wav";
   const fs::path fifo = folder.Path() / "trace";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open before the child starts: a pipe nobody reads is refused, not waited for.
+  const int trace = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(trace, 0);
+  fcntl(trace, F_SETFL, fcntl(trace, F_GETFL) & ~O_NONBLOCK);
   const std::string program = QUARRYTONE_SHOW_DIR "/quarrytone-record";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -35,8 +39,6 @@ TEST(RecorderProcess, SigintLeavesAValidWav) {
           static_cast<char*>(nullptr));
     _exit(98);
   }
-  const int trace = open(fifo.c_str(), O_RDONLY);
-  ASSERT_GE(trace, 0);
   char buffer[1 << 16];
   size_t seen = 0;
   while (seen < 4096) {
