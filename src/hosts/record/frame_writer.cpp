@@ -8,6 +8,7 @@
 
 #include "hosts/common/png_file.h"
 #include "hosts/common/side_files.h"
+#include "hosts/common/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,7 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite, bool* busy
     return folder.string() + " already holds frame files (--overwrite replaces them)";
   }
   staging_ = folder_set_.Staging();
+  const StopSignalsBlocked for_the_run_alone;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
 }

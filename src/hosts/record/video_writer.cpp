@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "hosts/common/stop_signals.h"
+
 namespace {
 
 constexpr int kVideoPipe = 0;
@@ -59,6 +61,7 @@ std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound
     output_.Discard();
     return error;
   }
+  const StopSignalsBlocked for_the_run_alone;
   video_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kVideoPipe), kFramesAhead);
   if (with_sound) sound_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kSoundPipe), 0);
   return {};
