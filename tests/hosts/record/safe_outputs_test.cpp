@@ -106,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CollisionCase{"FramesHoldingFrames",
                                   {"--frames", "old"},
                                   "old already holds frame files (--overwrite replaces them)"},
+                    // The frames folder is replaced whole: nothing else may be written in it.
+                    CollisionCase{"TraceAsAFrame",
+                                  {"--frames", "frx", "--trace", "frx/00000000.png"},
+                                  "--trace names a file inside the --frames folder frx"},
+                    CollisionCase{"WavDeepInsideFrames",
+                                  {"--wav", "./old/sub/../a.wav", "--frames", "old", "--overwrite"},
+                                  "--wav names a file inside the --frames folder old"},
                     CollisionCase{"FramesOnAFile",
                                   {"--frames", "plain"},
                                   "plain is there and is not a folder"}),
