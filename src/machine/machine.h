@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_files.h"
+#include "machine/disk_files.h"
 #include "machine/host_hooks.h"
 #include "machine/time.h"
 

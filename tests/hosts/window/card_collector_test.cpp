@@ -6,7 +6,7 @@
 
 #include "hosts/common/hook_fan_out.h"
 #include "machine/machine.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "hosts/common/stop_signals.h"
 #include "hosts/window/logic/wall_clock.h"
 #include "hosts/window/window_input.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What the platform operations pass around, as the emulated PC defines it.
-// The DOS build has its own (dos/platform_types.h); platform.h picks one.
+// The DOS build has its own (platform/dos/); the build's include path picks one.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// DOS file access, read only, in the machine's current directory: handles,
-// positions and DOS error numbers. docs/hardware.md, "DOS and the BIOS".
+// The emulated DOS's file access, read only, in the machine's current directory:
+// handles, positions and DOS error numbers. docs/hardware.md, "DOS and the BIOS".
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace dos_error {
 constexpr uint16_t kFileNotFound = 2;
@@ -17,7 +17,6 @@ constexpr uint16_t kPathNotFound = 3;
 constexpr uint16_t kTooManyOpenFiles = 4;
 constexpr uint16_t kAccessDenied = 5;
 constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kDiskRead = 100;  // the runtime error of a short read
 }  // namespace dos_error
 
 // An open host file; closes itself.
@@ -70,16 +69,16 @@ struct OpenedFile {
   std::filesystem::path Path;
 };
 
-class DosFiles {
+class DiskFiles {
  public:
   // DOS's twenty handles less the five it opens for every program.
   static constexpr int kFirstHandle = 5;
   static constexpr int kHandles = 15;
 
-  explicit DosFiles(std::filesystem::path directory, std::vector<FileStandIn> stand_ins = {})
+  explicit DiskFiles(std::filesystem::path directory, std::vector<FileStandIn> stand_ins = {})
       : directory_(std::move(directory)), stand_ins_(std::move(stand_ins)) {}
-  DosFiles(const DosFiles&) = delete;
-  DosFiles& operator=(const DosFiles&) = delete;
+  DiskFiles(const DiskFiles&) = delete;
+  DiskFiles& operator=(const DiskFiles&) = delete;
 
   uint16_t Open(const char* name, FileHandle* handle);
   // Reads up to count bytes; *got tells how many arrived. 100 when fewer than count.

@@ -1,4 +1,4 @@
-#include "machine/dos_files.h"
+#include "machine/disk_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,7 +89,7 @@ bool HostFile::ReadAt(uint64_t position, uint8_t* destination, uint32_t count,
 
 // The directory is the whole disk: a name cannot climb out of it, and it has
 // no drive letters, so either is a path that does not exist.
-uint16_t DosFiles::Resolve(const char* name, fs::path* path) const {
+uint16_t DiskFiles::Resolve(const char* name, fs::path* path) const {
   const std::string_view text(name);
   if (text.find(':') != std::string_view::npos) return dos_error::kPathNotFound;
   std::vector<std::string> parts = SplitName(text);
@@ -115,18 +115,18 @@ uint16_t DosFiles::Resolve(const char* name, fs::path* path) const {
   return 0;
 }
 
-const FileStandIn* DosFiles::StandInFor(const char* name) const {
+const FileStandIn* DiskFiles::StandInFor(const char* name) const {
   for (const FileStandIn& stand_in : stand_ins_)
     if (SameIgnoringCase(stand_in.Name, name)) return &stand_in;
   return nullptr;
 }
 
-uint16_t DosFiles::Refuse(uint16_t error, FileProblem problem) {
+uint16_t DiskFiles::Refuse(uint16_t error, FileProblem problem) {
   last_problem_ = std::move(problem);
   return error;
 }
 
-uint16_t DosFiles::Open(const char* name, FileHandle* handle) {
+uint16_t DiskFiles::Open(const char* name, FileHandle* handle) {
   if (name == nullptr) return dos_error::kFileNotFound;
   // DOS looks for a free handle before it looks for the file.
   int slot = 0;
@@ -163,13 +163,13 @@ uint16_t DosFiles::Open(const char* name, FileHandle* handle) {
   return 0;
 }
 
-DosFiles::OpenFile* DosFiles::Find(FileHandle handle) {
+DiskFiles::OpenFile* DiskFiles::Find(FileHandle handle) {
   const int slot = static_cast<int>(handle) - kFirstHandle;
   if (slot < 0 || slot >= kHandles || !open_[slot]) return nullptr;
   return &*open_[slot];
 }
 
-uint16_t DosFiles::Read(FileHandle handle, uint8_t* destination, uint32_t count, uint32_t* got) {
+uint16_t DiskFiles::Read(FileHandle handle, uint8_t* destination, uint32_t count, uint32_t* got) {
   *got = 0;
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
@@ -186,27 +186,27 @@ uint16_t DosFiles::Read(FileHandle handle, uint8_t* destination, uint32_t count,
   problem.Position = position;
   problem.Wanted = count;
   problem.Size = position + *got;
-  return Refuse(dos_error::kDiskRead, problem);
+  return Refuse(kShortRead, problem);
 }
 
-uint16_t DosFiles::Seek(FileHandle handle, uint32_t position) {
+uint16_t DiskFiles::Seek(FileHandle handle, uint32_t position) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return dos_error::kInvalidHandle;
   file->Position = position;
   return 0;
 }
 
-uint16_t DosFiles::Close(FileHandle handle) {
+uint16_t DiskFiles::Close(FileHandle handle) {
   if (Find(handle) == nullptr) return dos_error::kInvalidHandle;
   open_[handle - kFirstHandle].reset();
   return 0;
 }
 
-void DosFiles::CloseAll() {
+void DiskFiles::CloseAll() {
   for (auto& file : open_) file.reset();
 }
 
-int DosFiles::OpenCount() const {
+int DiskFiles::OpenCount() const {
   int count = 0;
   for (const auto& file : open_) count += file ? 1 : 0;
   return count;

@@ -1,7 +1,8 @@
 // The platform operations: everything the system may ask of the PC it runs on.
 //
-// This header is the only one the system includes from the machine. It must stay
-// plain enough to be implemented again by a real-mode DOS layer: fixed-width
+// This header is all the system knows of the PC beneath it. The emulated PC
+// (src/machine) implements it and so does the real-mode DOS layer (src/dos);
+// neither knows the other. It stays plain enough for both: fixed-width
 // integers, plain structs and functions, no standard containers, no exceptions
 // visible to the caller.
 //
@@ -12,14 +13,11 @@
 
 #include <cstdint>
 
-// MemoryBlock and InterruptHandler are each platform's own: the emulated PC's
-// here, the real PC's in src/dos. The system only passes them on and reads a
-// block's Size.
-#if defined(QUARRYTONE_DOS)
-#include "dos/platform_types.h"
-#else
-#include "machine/platform_types.h"
-#endif
+// MemoryBlock and InterruptHandler are each platform's own: platform/emulated/
+// for the emulated PC, platform/dos/ for the real one. The build puts one of
+// the two folders on the include path. The system only passes them on and
+// reads a block's Size.
+#include "platform_types.h"
 
 // ---- Big buffers ----------------------------------------------------------
 // A block is a bounded view of memory. Reads outside it return 0 and writes
@@ -75,8 +73,12 @@ uint32_t HeapLargestFree();
 // ---- Files ------------------------------------------------------------------
 // Every file operation returns 0 on success, else the DOS error number
 // (2 not found, 3 path not found, 4 too many open files, 5 access denied,
-// 6 invalid handle). A read that delivers fewer bytes than asked returns 100.
+// 6 invalid handle). A read that delivers fewer bytes than asked returns
+// kShortRead, a console write that takes fewer kShortWrite: the numbers DOS
+// programs report for a disk read and a disk write error.
 using FileHandle = uint16_t;
+constexpr uint16_t kShortRead = 100;
+constexpr uint16_t kShortWrite = 101;
 
 uint16_t FileOpenRead(const char* name, FileHandle* handle);
 uint16_t FileRead(FileHandle handle, uint8_t* destination, uint16_t count);
