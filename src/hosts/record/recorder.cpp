@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "hosts/common/console_writer.h"
-#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
@@ -18,6 +17,7 @@
 #include "hosts/record/video_writer.h"
 #include "hosts/record/wav_writer.h"
 #include "machine/machine_core.h"
+#include "support/exit_codes.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "hosts/common/console_writer.h"
-#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
@@ -21,6 +20,7 @@
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
 #include "machine/machine_core.h"
+#include "support/exit_codes.h"
 
 namespace {
 

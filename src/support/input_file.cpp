@@ -1,4 +1,4 @@
-#include "hosts/common/input_file.h"
+#include "support/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

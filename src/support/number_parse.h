@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "machine/time.h"
-
 enum class NumberFault {
   kNone,
   kNotANumber,
@@ -22,9 +20,5 @@ NumberFault ParseHex(std::string_view text, uint64_t max, uint64_t& value);
 
 // A non-negative number of seconds such as "12", "0.5", "2.125" or "1e3",
 // exact to the picosecond (digits beyond that are refused rather than
-// rounded), as a machine time no later than 100 days (the clock ends after
-// 106).
-NumberFault ParseSeconds(std::string_view text, Time& value);
-
-// The longest run ParseSeconds accepts.
-constexpr Time kLongestMachineRun = 100LL * 24 * 3600 * kSecond;
+// rounded), as picoseconds no more than `most`.
+NumberFault ParseSeconds(std::string_view text, int64_t most, int64_t& picoseconds);

@@ -1,4 +1,4 @@
-#include "hosts/common/number_parse.h"
+#include "support/number_parse.h"
 
 #include <string>
 
@@ -51,7 +51,7 @@ NumberFault ParseHex(std::string_view text, uint64_t max, uint64_t& value) {
 
 // DIGITS[.DIGITS][e[+|-]DIGITS]: the digits and the place of the point give
 // the number exactly, in picoseconds, or say it is too large or too fine.
-NumberFault ParseSeconds(std::string_view text, Time& value) {
+NumberFault ParseSeconds(std::string_view text, int64_t most, int64_t& value) {
   std::string_view mantissa = text;
   int exponent = 0;
   if (size_t e = text.find_first_of("eE"); e != std::string_view::npos) {
@@ -89,14 +89,13 @@ NumberFault ParseSeconds(std::string_view text, Time& value) {
   digits.erase(0, first);
   if (digits.size() + static_cast<size_t>(scale) > 19) return NumberFault::kTooLarge;
   uint64_t result = 0;
-  if (ParseDigits(digits, 10, static_cast<uint64_t>(kLongestMachineRun), result) !=
-      NumberFault::kNone)
+  if (ParseDigits(digits, 10, static_cast<uint64_t>(most), result) != NumberFault::kNone)
     return NumberFault::kTooLarge;
   for (int i = 0; i < scale; ++i) {
-    if (result > static_cast<uint64_t>(kLongestMachineRun) / 10) return NumberFault::kTooLarge;
+    if (result > static_cast<uint64_t>(most) / 10) return NumberFault::kTooLarge;
     result *= 10;
   }
-  if (result > static_cast<uint64_t>(kLongestMachineRun)) return NumberFault::kTooLarge;
-  value = static_cast<Time>(result);
+  if (result > static_cast<uint64_t>(most)) return NumberFault::kTooLarge;
+  value = static_cast<int64_t>(result);
   return NumberFault::kNone;
 }

@@ -1,9 +1,9 @@
-#include "hosts/common/command_line.h"
+#include "support/command_line.h"
 
 #include <optional>
 #include <sstream>
 
-#include "hosts/common/exit_codes.h"
+#include "support/exit_codes.h"
 
 namespace {
 

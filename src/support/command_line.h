@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/number_parse.h"
+#include "support/number_parse.h"
 
 enum class CommandLineAction { kRun, kHelp, kVersion, kBadUsage };
 

@@ -1,4 +1,4 @@
-#include "hosts/common/output_file.h"
+#include "support/output_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

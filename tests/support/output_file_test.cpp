@@ -1,5 +1,5 @@
 // An output file written straight under its name, for a folder of one's own.
-#include "hosts/common/output_file.h"
+#include "support/output_file.h"
 
 #include <gtest/gtest.h>
 
