@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "hosts/common/card_collector.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/window/logic/card_collector.h"
-#include "hosts/window/logic/clock_watch.h"
-#include "hosts/window/logic/sound_producer.h"
-#include "hosts/window/logic/steered_clock.h"
+#include "hosts/window/real_time/clock_watch.h"
+#include "hosts/window/real_time/sound_producer.h"
+#include "hosts/window/real_time/steered_clock.h"
 #include "hosts/window/real_time_pacer.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"

@@ -1,4 +1,4 @@
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 
 #include <time.h>
 

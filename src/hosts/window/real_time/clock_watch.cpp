@@ -1,4 +1,4 @@
-#include "hosts/window/logic/clock_watch.h"
+#include "hosts/window/real_time/clock_watch.h"
 
 #include <algorithm>
 

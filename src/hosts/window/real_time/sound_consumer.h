@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hosts/window/logic/audio_ring.h"
+#include "hosts/window/real_time/audio_ring.h"
 
 class SoundConsumer {
  public:

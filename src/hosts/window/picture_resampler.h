@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/window/logic/picture_scale.h"
+#include "hosts/window/picture_scale.h"
 
 // What a renderer gives for a PictureScale, without its two passes: the
 // source enlarged by the whole prescale factors with hard edges and then

@@ -1,4 +1,4 @@
-#include "hosts/window/logic/steered_clock.h"
+#include "hosts/window/real_time/steered_clock.h"
 
 #include <cmath>
 

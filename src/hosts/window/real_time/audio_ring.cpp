@@ -1,4 +1,4 @@
-#include "hosts/window/logic/audio_ring.h"
+#include "hosts/window/real_time/audio_ring.h"
 
 #include <algorithm>
 #include <bit>

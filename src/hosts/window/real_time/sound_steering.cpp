@@ -1,4 +1,4 @@
-#include "hosts/window/logic/sound_steering.h"
+#include "hosts/window/real_time/sound_steering.h"
 
 #include <algorithm>
 #include <cmath>

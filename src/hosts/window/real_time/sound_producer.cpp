@@ -1,4 +1,4 @@
-#include "hosts/window/logic/sound_producer.h"
+#include "hosts/window/real_time/sound_producer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // with an audio device whose clock is off.
 #pragma once
 
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 
 class SteeredClock : public WallClock {
  public:

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "hosts/common/rate_converter.h"
-#include "hosts/window/logic/audio_ring.h"
-#include "hosts/window/logic/sound_steering.h"
-#include "hosts/window/logic/steered_clock.h"
+#include "hosts/window/real_time/audio_ring.h"
+#include "hosts/window/real_time/sound_steering.h"
+#include "hosts/window/real_time/steered_clock.h"
 #include "machine/host_hooks.h"
 
 class SoundProducer : public HostHooks {

@@ -1,4 +1,4 @@
-#include "hosts/window/logic/sound_consumer.h"
+#include "hosts/window/real_time/sound_consumer.h"
 
 #include <algorithm>
 

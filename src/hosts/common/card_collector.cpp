@@ -1,4 +1,4 @@
-#include "hosts/window/logic/card_collector.h"
+#include "hosts/common/card_collector.h"
 
 #include <algorithm>
 

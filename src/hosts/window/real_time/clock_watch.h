@@ -3,7 +3,7 @@
 // sees the machine as the pacer leaves it.
 #pragma once
 
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 #include "machine/host_hooks.h"
 
 class ClockWatch : public HostHooks {

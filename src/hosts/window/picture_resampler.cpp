@@ -1,4 +1,4 @@
-#include "hosts/window/logic/picture_resampler.h"
+#include "hosts/window/picture_resampler.h"
 
 #include <algorithm>
 #include <cstring>
