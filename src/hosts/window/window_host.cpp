@@ -19,7 +19,6 @@
 #include "hosts/window/terminal_input.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
-#include "machine/machine_core.h"
 #include "support/exit_codes.h"
 
 namespace {
@@ -175,7 +174,7 @@ int WindowMain(const Program& program, const WindowOptions& options,
   if (ended) {
     HandOverLastScreen(pc);
     console.Finish();
-    if (std::string line = ExplainFailedRun(status, pc.Core().Files(), config); !line.empty())
+    if (std::string line = ExplainFailedRun(status, pc.Files(), config); !line.empty())
       Say(settings.Err, line);
     if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
         StopSignals::Caught() != 0)
