@@ -2,11 +2,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "hosts/common/command_line.h"
-#include "hosts/common/input_file.h"
-#include "hosts/common/replaced_folder.h"
 #include "pictures/commands.h"
 #include "pictures/two_colour.h"
+#include "support/command_line.h"
+#include "support/input_file.h"
+#include "support/replaced_folder.h"
 
 namespace pictures {
 namespace {

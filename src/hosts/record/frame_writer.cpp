@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "hosts/common/png_file.h"
-#include "hosts/common/side_files.h"
 #include "hosts/common/stop_signals.h"
+#include "support/png_encoder.h"
+#include "support/side_files.h"
 
 namespace fs = std::filesystem;
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/replaced_folder.h"
 #include "machine/host_hooks.h"
+#include "support/replaced_folder.h"
 
 class FrameWriter : public HostHooks {
  public:

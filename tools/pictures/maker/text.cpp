@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/input_file.h"
+#include "support/input_file.h"
 
 namespace pictures {
 
