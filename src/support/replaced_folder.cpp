@@ -141,6 +141,10 @@ std::string ReplacedFolder::Open(const fs::path& folder, bool& busy) {
     return "cannot create a folder beside " + folder.string() + ": " + Reason(failure);
   }
   staging_ = name;
+  // The new folder is the old one's to its owner: a run by another user (root,
+  // say) does not take the folder over. Where that is not allowed it stays ours.
+  if (::chown(staging_.c_str(), status.st_uid, status.st_gid) != 0) {
+  }
   ::chmod(staging_.c_str(), status.st_mode & 07777);
   return {};
 }
