@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint8_t kResetHold = 0;
 constexpr uint8_t kResetRunning = 1;
-constexpr uint8_t kResetRunningWithOutput = 7;
 constexpr uint8_t kActiveVoicesBase = 0xC0;
 constexpr uint8_t kInitialVoices = 14;
 constexpr int kSettleReads = 7;

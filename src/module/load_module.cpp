@@ -45,12 +45,9 @@ bool HasSignature(const uint8_t* header) {
 }
 
 void TakeChannels(const uint8_t* header) {
-  uint8_t count = 0;
-  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel) {
-    uint8_t setting = header[kChannelSettingsAt + channel];
-    SongData.ChannelSettings[channel] = setting;
-    if (setting < kChannelInUseBelow) ++count;
-  }
+  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel)
+    SongData.ChannelSettings[channel] = header[kChannelSettingsAt + channel];
+  const uint8_t count = ChannelsInUse(header);
   SongData.ChannelCount = count;
   SongData.ActiveVoices = count < kFewestVoices ? kFewestVoices : count;
 }

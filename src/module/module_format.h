@@ -21,6 +21,14 @@ constexpr uint16_t kChannelSettingsAt = 0x40;
 constexpr uint8_t kChannelSettingCount = 32;
 constexpr uint8_t kChannelInUseBelow = 16;  // a setting below this is a channel in use
 
+// How many of the header's channel settings are channels in use.
+constexpr uint8_t ChannelsInUse(const uint8_t* header) {
+  uint8_t count = 0;
+  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel)
+    count += header[kChannelSettingsAt + channel] < kChannelInUseBelow ? 1 : 0;
+  return count;
+}
+
 // Instrument header fields.
 constexpr uint16_t kTypeAt = 0x00;
 constexpr uint16_t kSampleParagraphAt = 0x0E;
@@ -31,4 +39,5 @@ constexpr uint16_t kVolumeAt = 0x1C;
 constexpr uint16_t kFlagsAt = 0x1F;
 constexpr uint16_t kC2SpeedAt = 0x20;
 constexpr uint16_t kCardAddressAt = 0x28;
-constexpr uint8_t kFlagLoop = 0x01;
+constexpr uint8_t kFlagLoop = 0x01;        // in the flags: the sample loops
+constexpr uint8_t kSampledInstrument = 1;  // the type of an instrument with a sample
