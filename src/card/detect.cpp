@@ -1,7 +1,7 @@
 // Finding the card, starting its synthesizer and setting its voice count.
 #include "card/card.h"
 #include "card/registers.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include "driver/boot_dialogue.h"
 #include "driver/console.h"
 #include "driver/driver.h"
+#include "driver/failure.h"
+#include "driver/file_names.h"
 #include "driver/picture_file.h"
 #include "module/song_data.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // LoadModule: reads an S3M module into SongData and hands every sample to
 // UploadSample on the way.
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "module/module_format.h"
 #include "module/song_data.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "card/card.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "module/module_format.h"
 #include "module/song_data.h"
 #include "player/pitch.h"

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "driver/driver.h"
+#include "driver/failure.h"
+#include "driver/file_names.h"
 #include "module/module_format.h"
 #include "player/player.h"
 
