@@ -40,8 +40,10 @@ void ReadBlockOrFail(MemoryBlock block, uint32_t count) {
 }
 
 bool HasSignature(const uint8_t* header) {
-  return header[kSignatureAt] == 'S' && header[kSignatureAt + 1] == 'C' &&
-         header[kSignatureAt + 2] == 'R' && header[kSignatureAt + 3] == 'M';
+  for (uint8_t i = 0; i < sizeof kSignature; ++i) {
+    if (header[kSignatureAt + i] != kSignature[i]) return false;
+  }
+  return true;
 }
 
 void TakeChannels(const uint8_t* header) {
