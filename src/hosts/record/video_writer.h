@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/output_file.h"
 #include "hosts/common/rate_converter.h"
 #include "hosts/record/job_thread.h"
 #include "hosts/record/video_encoder.h"
 #include "machine/host_hooks.h"
+#include "support/output_file.h"
 
 // Every picture change on the 70 Hz frame clock becomes a video frame at its
 // own time, shown until the next change (the very last held for three

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/common/png_file.h"
+#include "support/png_file.h"
 #include "hosts/record/frame_writer.h"
 #include "hosts/record/record_test_support.h"
 #include "machine/platform.h"
