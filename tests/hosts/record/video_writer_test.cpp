@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "support/png_file.h"
 #include "hosts/record/frame_writer.h"
 #include "hosts/record/record_test_support.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
+#include "support/png_file.h"
 
 namespace {
 
