@@ -14,10 +14,12 @@ constexpr size_t kSoundAhead = 64;
 VideoWriter::~VideoWriter() { Finish(false); }
 
 std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound) {
+  if (std::string error = module_.Load(); !error.empty()) return "--video: " + error;
+  encoder_ = module_.NewEncoder();
   if (std::string error = output_.Create(file); !error.empty()) return error;
   // Pixels of 720x400 on a 4:3 screen are 20:27 as wide as high.
   const VideoEncoder::Settings settings{kWidth, kHeight, 20, 27, with_sound};
-  if (std::string error = encoder_.Open(output_.WrittenPath(), file, settings); !error.empty()) {
+  if (std::string error = encoder_->Open(output_.WrittenPath(), file, settings); !error.empty()) {
     output_.Discard();
     return "cannot write the video " + file.string() + ": " + error;
   }
@@ -37,7 +39,7 @@ void VideoWriter::Frame(const VgaFrame& frame) {
   pictures_->Post([this, source = Copy(frame), shown_from] {
     if (!picture_error_.empty()) return;
     Draw(source);
-    picture_error_ = encoder_.Picture(canvas_.data(), width_, height_, shown_from);
+    picture_error_ = encoder_->Picture(canvas_.data(), width_, height_, shown_from);
   });
 }
 
@@ -47,7 +49,8 @@ void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_
   converter_.Convert(stereo, frames, frames_per_second, converted);
   if (converted.empty()) return;
   sound_->Post([this, converted = std::move(converted)] {
-    if (sound_error_.empty()) sound_error_ = encoder_.Sound(converted.data(), converted.size() / 2);
+    if (sound_error_.empty())
+      sound_error_ = encoder_->Sound(converted.data(), converted.size() / 2);
   });
 }
 
@@ -60,9 +63,9 @@ std::string VideoWriter::Finish(bool keep) {
   sound_.reset();
   std::string failure = !picture_error_.empty() ? picture_error_ : sound_error_;
   if (keep && failure.empty()) {
-    failure = encoder_.Finish();
+    failure = encoder_->Finish();
   } else {
-    encoder_.Abandon();
+    encoder_->Abandon();
   }
   if (!failure.empty())
     error_ = "cannot write the video " + output_.Path().string() + ": " + failure;
@@ -104,13 +107,13 @@ void VideoWriter::Draw(const Source& source) {
 void VideoWriter::HoldLastPicture() {
   const uint64_t last = next_frame_ + kHoldFrames - 1;
   pictures_->Post([this, last] {
-    if (picture_error_.empty()) picture_error_ = encoder_.Repeat(last);
+    if (picture_error_.empty()) picture_error_ = encoder_->Repeat(last);
   });
   if (!sound_) return;
   const uint64_t samples =
       kHoldFrames * kAudioRate * VideoEncoder::kFrameTicks / VideoEncoder::kTicksPerSecond;
   sound_->Post([this, samples] {
     const std::vector<int16_t> silence(2 * samples, 0);
-    if (sound_error_.empty()) sound_error_ = encoder_.Sound(silence.data(), samples);
+    if (sound_error_.empty()) sound_error_ = encoder_->Sound(silence.data(), samples);
   });
 }

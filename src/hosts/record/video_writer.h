@@ -1,4 +1,4 @@
-// The show as a video with its sound, encoded in-process as it runs.
+// The show as a video with its sound, encoded as it runs.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,8 @@ class VideoWriter : public HostHooks {
   void HoldLastPicture();
 
   OutputFile output_;
-  VideoEncoder encoder_;
+  VideoEncoderModule module_;  // outlives the encoder it made
+  std::unique_ptr<VideoEncoder> encoder_;
   std::unique_ptr<JobThread> pictures_;
   std::unique_ptr<JobThread> sound_;
   bool with_sound_ = false;

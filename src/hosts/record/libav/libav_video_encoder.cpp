@@ -1,4 +1,4 @@
-#include "hosts/record/video_encoder.h"
+#include "hosts/record/libav/libav_video_encoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,10 +33,10 @@ void SetPictureOptions(AVCodecContext* codec) {
 
 }  // namespace
 
-VideoEncoder::~VideoEncoder() { Close(); }
+LibavVideoEncoder::~LibavVideoEncoder() { Close(); }
 
-std::string VideoEncoder::Open(const std::filesystem::path& written,
-                               const std::filesystem::path& named, const Settings& settings) {
+std::string LibavVideoEncoder::Open(const std::filesystem::path& written,
+                                    const std::filesystem::path& named, const Settings& settings) {
   av_log_set_level(AV_LOG_ERROR);  // the libraries' own reports of failures only
   const std::string name = named.filename().string();
   const AVOutputFormat* container = av_guess_format(nullptr, name.c_str(), nullptr);
@@ -60,7 +60,7 @@ std::string VideoEncoder::Open(const std::filesystem::path& written,
   return {};
 }
 
-std::string VideoEncoder::AddVideo(const Settings& settings) {
+std::string LibavVideoEncoder::AddVideo(const Settings& settings) {
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
   if (codec == nullptr) return "this libavcodec has no H.264 encoder";
@@ -90,7 +90,7 @@ std::string VideoEncoder::AddVideo(const Settings& settings) {
   return {};
 }
 
-std::string VideoEncoder::AddAudio() {
+std::string LibavVideoEncoder::AddAudio() {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (codec == nullptr) return "this libavcodec has no AAC encoder";
   audio_ = avcodec_alloc_context3(codec);
@@ -119,8 +119,8 @@ std::string VideoEncoder::AddAudio() {
   return {};
 }
 
-std::string VideoEncoder::Picture(const uint32_t* pixels, uint16_t width, uint16_t height,
-                                  uint64_t number) {
+std::string LibavVideoEncoder::Picture(const uint32_t* pixels, uint16_t width, uint16_t height,
+                                       uint64_t number) {
   if (int error = av_frame_make_writable(picture_); error < 0) return Reason(error);
   converter_ = sws_getCachedContext(converter_, width, height, AV_PIX_FMT_0RGB32, video_->width,
                                     video_->height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
@@ -132,14 +132,14 @@ std::string VideoEncoder::Picture(const uint32_t* pixels, uint16_t width, uint16
   return Repeat(number);
 }
 
-std::string VideoEncoder::Repeat(uint64_t number) {
+std::string LibavVideoEncoder::Repeat(uint64_t number) {
   // The encoder may still hold the frame: a copy of it is filled then.
   if (int error = av_frame_make_writable(picture_); error < 0) return Reason(error);
   picture_->pts = static_cast<int64_t>(number);
   return Encode(video_, video_stream_, picture_, video_packet_);
 }
 
-std::string VideoEncoder::Sound(const int16_t* stereo, size_t frames) {
+std::string LibavVideoEncoder::Sound(const int16_t* stereo, size_t frames) {
   pending_.insert(pending_.end(), stereo, stereo + 2 * frames);
   const size_t whole = size_t{2} * static_cast<size_t>(audio_->frame_size);
   while (pending_.size() >= whole) {
@@ -148,7 +148,7 @@ std::string VideoEncoder::Sound(const int16_t* stereo, size_t frames) {
   return {};
 }
 
-std::string VideoEncoder::EncodeSoundFrame(int samples) {
+std::string LibavVideoEncoder::EncodeSoundFrame(int samples) {
   if (int error = av_frame_make_writable(sound_); error < 0) return Reason(error);
   auto* left = reinterpret_cast<float*>(sound_->data[0]);
   auto* right = reinterpret_cast<float*>(sound_->data[1]);
@@ -163,8 +163,8 @@ std::string VideoEncoder::EncodeSoundFrame(int samples) {
   return Encode(audio_, audio_stream_, sound_, audio_packet_);
 }
 
-std::string VideoEncoder::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame,
-                                 AVPacket* packet) {
+std::string LibavVideoEncoder::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame,
+                                      AVPacket* packet) {
   if (int error = avcodec_send_frame(codec, frame); error < 0) return Reason(error);
   for (;;) {
     const int got = avcodec_receive_packet(codec, packet);
@@ -179,7 +179,7 @@ std::string VideoEncoder::Encode(AVCodecContext* codec, AVStream* stream, AVFram
   }
 }
 
-std::string VideoEncoder::Finish() {
+std::string LibavVideoEncoder::Finish() {
   std::string error;
   if (audio_ != nullptr && !pending_.empty()) {
     const int rest = static_cast<int>(pending_.size() / 2);
@@ -202,7 +202,7 @@ std::string VideoEncoder::Finish() {
   return error;
 }
 
-void VideoEncoder::Close() {
+void LibavVideoEncoder::Close() {
   if (format_ != nullptr && format_->pb != nullptr) avio_closep(&format_->pb);
   avformat_free_context(format_);
   format_ = nullptr;
@@ -215,3 +215,5 @@ void VideoEncoder::Close() {
   sws_freeContext(converter_);
   converter_ = nullptr;
 }
+
+extern "C" VideoEncoder* QuarrytoneNewVideoEncoder() { return new LibavVideoEncoder(); }
