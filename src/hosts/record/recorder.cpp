@@ -9,7 +9,6 @@
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/record/child_process.h"
 #include "hosts/record/frame_writer.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
@@ -143,10 +142,6 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
       Report(err, problem);
       return exit_codes::kUsage;
     }
-  }
-  if (line.Options.Video && !FindOnPath("ffmpeg")) {
-    Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");
-    return exit_codes::kUsage;
   }
   RecordOutputs outputs;
   if (std::string error = outputs.Open(line.Options); !error.empty()) {
