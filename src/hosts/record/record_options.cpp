@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "hosts/record/child_process.h"
 #include "hosts/record/frame_writer.h"
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
@@ -90,12 +89,11 @@ const RecordOption kOptions[] = {
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
      "replace the frame files already in the --frames folder", kOutputs},
     OutputRow<&RecordOptions::Video>(
-        {"--video", "", "FILE"}, "the show as a video with its sound, through ffmpeg",
-        {.Check = [](const std::filesystem::path&, const RecordOptions&) -> std::string {
-           if (FindOnPath("ffmpeg")) return {};
-           return "--video needs ffmpeg, which is not installed (not found on PATH)";
-         },
-         .Open = [](const std::filesystem::path& path, const RecordOptions& options,
+        {"--video", "", "FILE"},
+        "the show as a video with its sound (H.264 and AAC; the\n"
+        "container by the name: .mp4, .mkv, .mov ...; MP4\n"
+        "without an extension)",
+        {.Open = [](const std::filesystem::path& path, const RecordOptions& options,
                     OpenedOutput& output) {
            return Make<VideoWriter>(output).Open(path, options.Machine.CardPresent);
          }}),
@@ -232,7 +230,6 @@ std::string RecordHelpText() {
          "or SIGTERM stops the run and keeps what was recorded.\n"
          "\n"
          "Exit status: the show's own exit code; 124 stopped at the time limit; 64 bad\n"
-         "usage, outputs that collide, or ffmpeg missing for --video; 73 an output could\n"
-         "not be created; 74 an output failed while being written; 130 stopped by SIGINT,\n"
-         "143 by SIGTERM.\n";
+         "usage or outputs that collide; 73 an output could not be created; 74 an output\n"
+         "failed while being written; 130 stopped by SIGINT, 143 by SIGTERM.\n";
 }
