@@ -67,8 +67,7 @@ std::string MachineDefault(const char* format, unsigned value) {
 
 const RecordOption kOptions[] = {
     OutputRow<&RecordOptions::Wav>(
-        {"--wav", "", "FILE"},
-        "the card's stereo output: 16-bit PCM WAV at the card's rate",
+        {"--wav", "", "FILE"}, "the card's stereo output: 16-bit PCM WAV at the card's rate",
         {.Open = [](const std::filesystem::path& path, const RecordOptions&,
                     OpenedOutput& output) { return Make<WavWriter>(output).Open(path); }}),
     OutputRow<&RecordOptions::Frames>(
@@ -77,26 +76,29 @@ const RecordOption kOptions[] = {
         "before, named by its 8-digit frame number, and the last\n"
         "screen (the folder is created; one holding frame files\n"
         "is refused)",
-        {.Check = [](const std::filesystem::path& path,
-                     const RecordOptions& options) {
-           return FrameWriter::CheckFolder(path, options.Overwrite);
-         },
-         .Open = [](const std::filesystem::path& path, const RecordOptions& options,
-                    OpenedOutput& output) {
-           return Make<FrameWriter>(output).Open(path, options.Overwrite);
-         }}),
+        {.Check =
+             [](const std::filesystem::path& path, const RecordOptions& options) {
+               return FrameWriter::CheckFolder(path, options.Overwrite);
+             },
+         .Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<FrameWriter>(output).Open(path, options.Overwrite);
+             }}),
     {{"--overwrite", "", ""},
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
-     "replace the frame files already in the --frames folder", kOutputs},
-    OutputRow<&RecordOptions::Video>(
-        {"--video", "", "FILE"},
-        "the show as a video with its sound (H.264 and AAC; the\n"
-        "container by the name: .mp4, .mkv, .mov ...; MP4\n"
-        "without an extension)",
-        {.Open = [](const std::filesystem::path& path, const RecordOptions& options,
-                    OpenedOutput& output) {
-           return Make<VideoWriter>(output).Open(path, options.Machine.CardPresent);
-         }}),
+     "replace the frame files already in the --frames folder",
+     kOutputs},
+    OutputRow<&RecordOptions::Video>({"--video", "", "FILE"},
+                                     "the show as a video with its sound (H.264 and AAC; the\n"
+                                     "container by the name: .mp4, .mkv, .mov ...; MP4\n"
+                                     "without an extension)",
+                                     {.Open =
+                                          [](const std::filesystem::path& path,
+                                             const RecordOptions& options, OpenedOutput& output) {
+                                            return Make<VideoWriter>(output).Open(
+                                                path, options.Machine.CardPresent);
+                                          }}),
     OutputRow<&RecordOptions::Trace>(
         {"--trace", "", "FILE"},
         "every port access, one a line: machine time in microseconds,\n"
@@ -105,10 +107,12 @@ const RecordOption kOptions[] = {
                     OpenedOutput& output) { return Make<TraceWriter>(output).Open(path); }}),
     {{"--module", "", "FILE"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); },
-     "play this S3M module (any path, any name)", kShowFiles},
+     "play this S3M module (any path, any name)",
+     kShowFiles},
     {{"--pictures", "", "FILE"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); },
-     "show the pictures of this picture file", kShowFiles},
+     "show the pictures of this picture file",
+     kShowFiles},
     {{"--key-at", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        Time at = 0;
@@ -126,13 +130,15 @@ const RecordOption kOptions[] = {
      },
      "stop the run at that machine time with exit status 124\n"
      "(default: {}, a limit for songs that never end)",
-     kRun, [] { return std::to_string(kDefaultRunLimit / kSecond); }},
+     kRun,
+     [] { return std::to_string(kDefaultRunLimit / kSecond); }},
     {{"--no-card", "", ""},
      [](std::string_view, RecordOptions& o) {
        o.Machine.CardPresent = false;
        return std::string();
      },
-     "run without the sound card (default: card present)", kMachine},
+     "run without the sound card (default: card present)",
+     kMachine},
     {{"--card-base", "", "HEX"},
      [](std::string_view v, RecordOptions& o) {
        uint64_t base = 0;
@@ -141,19 +147,22 @@ const RecordOption kOptions[] = {
        if (fault == NumberFault::kNone) o.Machine.CardBase = static_cast<uint16_t>(base);
        return NumberFaultMessage(fault, v, "a port number in hex from 210 to 280", "280");
      },
-     "the card's I/O port base, 210 to 280 in steps of 10\n(default: {})", kMachine,
+     "the card's I/O port base, 210 to 280 in steps of 10\n(default: {})",
+     kMachine,
      [] { return MachineDefault("%X", MachineConfig{}.CardBase); }},
     {{"--card-memory", "", "KIB"},
      [](std::string_view v, RecordOptions& o) {
        return ApplySize(v, o.Machine.CardMemoryKib, "a size in KiB (256, 512, 768 or 1024)");
      },
-     "card memory in KiB: 256, 512, 768 or 1024 (default: {})", kMachine,
+     "card memory in KiB: 256, 512, 768 or 1024 (default: {})",
+     kMachine,
      [] { return MachineDefault("%u", MachineConfig{}.CardMemoryKib); }},
     {{"--heap", "", "BYTES"},
      [](std::string_view v, RecordOptions& o) {
        return ApplySize(v, o.Machine.HeapBytes, "a size in bytes");
      },
-     "conventional memory free for the show, 0 to 655360\n(default: {})", kMachine,
+     "conventional memory free for the show, 0 to 655360\n(default: {})",
+     kMachine,
      [] { return MachineDefault("%u", MachineConfig{}.HeapBytes); }},
 };
 
