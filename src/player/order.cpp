@@ -28,7 +28,7 @@ void AdvanceOrder() {
 
 void SkipToBreakRow() {
   PlayerPositionRecord& p = PlayerPosition;
-  // A break row past the last row (C64 and up) starts the pattern at row 0.
+  // Our choice: a break row past the last row (C64 and up) starts the pattern at row 0.
   if (p.BreakRow >= kRowsPerPattern) return;
   const MemoryBlock block = CurrentPatternBlock();
   uint32_t offset = p.ReadOffset;

@@ -6,7 +6,7 @@
 #include "pictures/two_colour.h"
 #include "support/command_line.h"
 #include "support/input_file.h"
-#include "support/replaced_folder.h"
+#include "support/output_folder.h"
 
 namespace pictures {
 namespace {
@@ -78,7 +78,7 @@ void ReportProblem(std::ostream& err, const std::exception& problem) {
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
   if (std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes); !error.empty())
-    throw FileProblem(path, error);
+    throw FileError(path, error);
   return bytes;
 }
 
@@ -89,7 +89,7 @@ void WritePngOrThrow(const std::filesystem::path& path, const IndexedImage& imag
 
 void WritePictureSet(const std::filesystem::path& directory,
                      const std::vector<std::pair<std::string, IndexedImage>>& pictures) {
-  ReplacedFolder set;
+  OutputFolder set;
   bool busy = false;
   if (std::string error = set.Open(directory, busy); !error.empty())
     throw std::runtime_error(error);

@@ -29,8 +29,7 @@ int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path
   const std::vector<uint8_t> bytes = ReadInputFile(file);
   const FileReport report = InspectPictureFile(bytes);
   if (!report.WellFormed()) {
-    for (const std::string& problem : report.Problems)
-      ReportProblem(err, FileProblem(file, problem));
+    for (const std::string& problem : report.Problems) ReportProblem(err, FileError(file, problem));
     err << kToolName << ": nothing written\n";
     return kExitFailure;
   }

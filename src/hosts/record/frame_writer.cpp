@@ -1,9 +1,7 @@
 #include "hosts/record/frame_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
 #include "hosts/common/stop_signals.h"
@@ -14,6 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where frames were staged before they went beside the folder.
 const SideName kOldStaging{".frames.part-", ""};
 
 bool HoldsFrameFiles(const fs::path& folder) {
@@ -39,7 +38,7 @@ std::string FrameWriter::CheckFolder(const fs::path& folder, bool overwrite) {
   std::error_code error;
   if (!fs::exists(folder, error)) return {};
   if (!fs::is_directory(folder, error)) return folder.string() + " is there and is not a folder";
-  if (ReplacedFolder::Locked(folder)) return BusyMessage(folder);
+  if (OutputFolder::Locked(folder)) return BusyMessage(folder);
   if (!overwrite && HoldsFrameFiles(folder))
     return folder.string() + " already holds frame files (--overwrite replaces them)";
   return {};
@@ -56,19 +55,18 @@ std::string FrameWriter::FileName(uint64_t number) {
 }
 
 std::string FrameWriter::Open(const fs::path& folder, bool overwrite, bool* busy) {
-  folder_ = folder;
+  path_ = folder;
   bool taken = false;
-  std::string message = folder_set_.Open(folder, taken);
+  std::string message = folder_.Open(folder, taken);
   if (busy != nullptr) *busy = taken;
   if (taken) return BusyMessage(folder);
   if (!message.empty()) return message;
   // Seen again with the lock held: another recorder may have just finished.
   if (!overwrite && HoldsFrameFiles(folder)) {
     if (busy != nullptr) *busy = true;
-    folder_set_.Discard();
+    folder_.Discard();
     return folder.string() + " already holds frame files (--overwrite replaces them)";
   }
-  staging_ = folder_set_.Staging();
   const StopSignalsBlocked for_the_run_alone;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
@@ -117,14 +115,13 @@ std::string FrameWriter::Finish(bool keep) {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
   }
-  if (keep && error_.empty() && !staging_.empty()) {
+  if (keep && error_.empty() && !folder_.Staging().empty()) {
     // The frames from before are replaced (there are none unless
     // --overwrite), and so are the hidden folders older versions wrote in.
-    error_ = folder_set_.Commit(
+    error_ = folder_.Commit(
         [](const std::string& name) { return IsFrameFileName(name) || kOldStaging.Matches(name); });
   }
-  folder_set_.Discard();
-  staging_.clear();
+  folder_.Discard();
   return keep ? error_ : std::string();
 }
 
@@ -196,11 +193,11 @@ void FrameWriter::Work() {
     const std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.
-    if (!failed) error = WriteNewPngFile(staging_ / name, png);
+    if (!failed) error = WriteNewPngFile(folder_.Staging() / name, png);
     // Named as the user knows it, not by the hidden folder.
-    if (const std::string hidden = (staging_ / name).string(); !error.empty()) {
+    if (const std::string hidden = (folder_.Staging() / name).string(); !error.empty()) {
       if (const size_t at = error.find(hidden); at != std::string::npos)
-        error.replace(at, hidden.size(), (folder_ / name).string());
+        error.replace(at, hidden.size(), (path_ / name).string());
     }
     lock.lock();
     if (!failed && error.empty()) written_.push_back(name);

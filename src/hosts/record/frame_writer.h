@@ -2,11 +2,10 @@
 // small pool of worker threads so that encoding barely slows the run; the
 // files are written in the order of the frames.
 //
-// The frames are written into a hidden folder beside the target folder, which
-// Finish swaps in whole (replaced_folder.h): until then frame files already
-// there stay as they were, also when the recorder is killed, and a run that
-// is not kept leaves the folder as it found it. The target folder is locked
-// while a writer has it, so two recorders never mix their frames.
+// The frames go into an OutputFolder, built beside the target folder and
+// swapped in whole by Finish: until then frame files already there stay as
+// they were, also when the recorder is killed, and a run that is not kept
+// leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
 #include <array>
@@ -21,7 +20,7 @@
 #include <vector>
 
 #include "machine/host_hooks.h"
-#include "support/replaced_folder.h"
+#include "support/output_folder.h"
 
 class FrameWriter : public HostHooks {
  public:
@@ -81,15 +80,15 @@ class FrameWriter : public HostHooks {
   void Work();
   static std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
-  static std::string BusyMessage(const std::filesystem::path& folder);
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr unsigned kMostWorkers = 4;
 
-  std::filesystem::path folder_;
-  ReplacedFolder folder_set_;
-  std::filesystem::path staging_;     // beside folder_, hidden
-  std::vector<std::string> written_;  // file names in staging_, in order
+  static std::string BusyMessage(const std::filesystem::path& folder);
+
+  std::filesystem::path path_;  // as named
+  OutputFolder folder_;
+  std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels

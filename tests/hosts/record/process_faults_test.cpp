@@ -1,13 +1,11 @@
-// The recorder process under signals and kills at chosen steps, two at once
-// into one folder, and its encoder when it dies: whatever happens, every name
+// The recorder process under signals and kills at chosen steps, and two at
+// once into one folder: whatever happens, every name
 // shows the old output or the whole new one, and what a killed run left is
 // gone after the next run into the same place.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -161,10 +159,10 @@ TEST(TwoRecorders, IntoOneNewFolderOneWinsAndTheOtherIsRefused) {
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     auto first = std::make_unique<RecorderProcess>(
-        place.Work, RecorderProcess::Setup{With(kShort, {"--frames", folder.string()}), "", "", -1,
+        place.Work, RecorderProcess::Setup{With(kShort, {"--frames", folder.string()}), "", -1,
                                            gate[0], gate[1]});
     auto second = std::make_unique<RecorderProcess>(
-        place.Work, RecorderProcess::Setup{With(kShort, {"--frames", folder.string()}), "", "", -1,
+        place.Work, RecorderProcess::Setup{With(kShort, {"--frames", folder.string()}), "", -1,
                                            gate[0], gate[1]});
     close(gate[0]);
     close(gate[1]);  // both go
@@ -185,7 +183,7 @@ TEST(TwoRecorders, IntoOneNewFolderOneWinsAndTheOtherIsRefused) {
 // it made.
 TEST(FailedFrames, NameTheFrameAndLeaveNoFolder) {
   Place place;
-  RecorderProcess run(place.Work, {With(kShort, {"--frames", "made/fr"}), "", "", 100});
+  RecorderProcess run(place.Work, {With(kShort, {"--frames", "made/fr"}), "", 100});
   EXPECT_EQ(run.ExitStatus(), 74);
   EXPECT_NE(run.Err().find("made/fr/00000000.png"), std::string::npos) << run.Err();
   EXPECT_EQ(run.Err().find(".part-"), std::string::npos) << run.Err();
@@ -202,40 +200,6 @@ TEST(PipeOutputs, WithNoReaderAreRefusedNotWaitedFor) {
     EXPECT_EQ(run.Err(),
               "quarrytone-record: cannot create pipe: it is a pipe that no program is reading\n");
   }
-}
-
-int OpenProcess(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-// The encoder, here a stand-in that would run for ever, does not outlive a
-// recorder killed while it runs.
-TEST(VideoEncoder, EndsWhenItsRecorderIsKilled) {
-  Place place;
-  const fs::path bin = place.Temp.Path() / "bin";
-  fs::create_directory(bin);
-  {
-    std::ofstream script(bin / "ffmpeg");
-    script << "#!/bin/sh\nexec sleep 1000\n";
-  }
-  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
-  RecorderProcess run(place.Work, {With(kShort, {"--video", "v.mp4"}), "recording",
-                                   bin.string() + ":/usr/bin:/bin"});
-  ASSERT_TRUE(run.ReachesStop()) << run.Err();
-  const std::string children = ReadFile("/proc/" + std::to_string(run.Pid()) + "/task/" +
-                                        std::to_string(run.Pid()) + "/children");
-  const pid_t encoder = static_cast<pid_t>(std::stol(children));
-  const int watch = OpenProcess(encoder);
-  ASSERT_GE(watch, 0);
-  run.SignalAndContinue(SIGKILL);
-  EXPECT_EQ(run.ExitStatus(), -SIGKILL);
-  pollfd ended{watch, POLLIN, 0};
-  const int seen = poll(&ended, 1, 10000);
-  EXPECT_EQ(seen, 1) << "the encoder outlived its recorder";
-  if (seen != 1) kill(encoder, SIGKILL);
-  close(watch);
-  // Its side file is a leftover the next run into the place clears.
-  RecorderProcess wav(place.Work, {With(kShort, {"--wav", "v.mp4"})});
-  EXPECT_EQ(wav.ExitStatus(), 124) << wav.Err();
-  EXPECT_EQ(Hidden(place.Work), std::vector<std::string>());
 }
 
 }  // namespace

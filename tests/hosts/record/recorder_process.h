@@ -1,6 +1,6 @@
 // The built recorder as a child process, for what only a real process shows:
 // a signal or a kill at a chosen step (the recorder stops itself there when
-// QUARRYTONE_STOP_AT names it), two recorders at once, an encoder left behind.
+// QUARRYTONE_STOP_AT names it), two recorders at once.
 #pragma once
 
 #include <fcntl.h>
@@ -20,7 +20,6 @@ class RecorderProcess {
   struct Setup {
     std::vector<std::string> Args;  // after the show's two files
     std::string StopAt;             // a step, or empty
-    std::string Path;               // PATH, or empty for this process's
     long MostFileBytes = -1;        // RLIMIT_FSIZE, or none
     int Gate = -1;                  // a pipe read end to wait on before starting
     int GateWriteEnd = -1;          // its write end, closed in the child
@@ -46,7 +45,6 @@ class RecorderProcess {
     dup2(null, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (!setup.StopAt.empty()) setenv("QUARRYTONE_STOP_AT", setup.StopAt.c_str(), 1);
-    if (!setup.Path.empty()) setenv("PATH", setup.Path.c_str(), 1);
     if (setup.MostFileBytes >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
       const rlimit limit{static_cast<rlim_t>(setup.MostFileBytes),

@@ -1,4 +1,4 @@
-#include "support/replaced_folder.h"
+#include "support/output_folder.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -81,9 +81,9 @@ std::string CarryOver(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-ReplacedFolder::~ReplacedFolder() { Discard(); }
+OutputFolder::~OutputFolder() { Discard(); }
 
-bool ReplacedFolder::Locked(const fs::path& folder) {
+bool OutputFolder::Locked(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -91,7 +91,7 @@ bool ReplacedFolder::Locked(const fs::path& folder) {
   return locked;
 }
 
-std::string ReplacedFolder::Open(const fs::path& folder, bool& busy) {
+std::string OutputFolder::Open(const fs::path& folder, bool& busy) {
   busy = false;
   given_ = folder;
   std::error_code error;
@@ -149,7 +149,7 @@ std::string ReplacedFolder::Open(const fs::path& folder, bool& busy) {
   return {};
 }
 
-std::string ReplacedFolder::Commit(const std::function<bool(const std::string& name)>& replaced) {
+std::string OutputFolder::Commit(const std::function<bool(const std::string& name)>& replaced) {
   if (staging_.empty()) return "the folder " + given_.string() + " was not opened";
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder_, error)) {
@@ -179,7 +179,7 @@ std::string ReplacedFolder::Commit(const std::function<bool(const std::string& n
   return {};
 }
 
-void ReplacedFolder::Discard() {
+void OutputFolder::Discard() {
   std::error_code error;
   if (!staging_.empty()) fs::remove_all(staging_, error);
   staging_.clear();
@@ -190,7 +190,7 @@ void ReplacedFolder::Discard() {
   Unlock();
 }
 
-void ReplacedFolder::Unlock() {
+void OutputFolder::Unlock() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
   lock_fd_ = -1;
 }

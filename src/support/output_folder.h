@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-class ReplacedFolder {
+class OutputFolder {
  public:
-  ReplacedFolder() = default;
-  ~ReplacedFolder();  // discards unless committed
-  ReplacedFolder(const ReplacedFolder&) = delete;
-  ReplacedFolder& operator=(const ReplacedFolder&) = delete;
+  OutputFolder() = default;
+  ~OutputFolder();  // discards unless committed
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
 
   // Creates `folder` (and its parents) where it is not there and locks it for
   // this object's life; removes what killed runs left beside it; makes the
