@@ -1,7 +1,8 @@
 // The whole show from start to end on a module and a picture file made from
 // one input: the driver's flow, the loader, the picture file's read, the
 // player and the show script reacting to whatever order and row the module
-// reaches, for a bounded stretch of machine time.
+// reaches, for a bounded stretch of machine time; and the hosts' explanation
+// of a run that failed.
 //
 // The input: a flags byte, the module's length (two bytes, little-endian),
 // the module, then the picture bytes. The picture bytes overlay a valid
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/file_names.h"
 #include "fuzz_support.h"
+#include "hosts/common/show_files.h"
 #include "show/picture_format.h"
 
 namespace {
@@ -59,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((flags & kKeyPress) != 0) machine.ScheduleKey(2 * kSecond, kSpaceBar);
   // Every end is a defined one (the show's, a failure report, the stop);
   // what the fuzzer looks for is a crash, a hang or a sanitizer's report.
-  machine.Run(Program{ZeroSystemGlobals, Main});
+  const RunResult result = machine.Run(Program{ZeroSystemGlobals, Main});
+  // A failed run gets the hosts' line on what was wrong with which file.
+  if (!result.Stopped && result.ExitCode != 0)
+    (void)ExplainFailedRun(result.ExitCode, machine.Files(), config);
   return 0;
 }

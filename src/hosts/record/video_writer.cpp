@@ -115,9 +115,10 @@ void VideoWriter::HoldLastPicture() {
     if (picture_error_.empty()) picture_error_ = encoder_->Repeat(last);
   });
   if (!sound_) return;
-  const uint64_t samples =
+  // A constant, used in the job without being captured (clang and GCC agree).
+  static constexpr uint64_t samples =
       kHoldFrames * kAudioRate * VideoEncoder::kFrameTicks / VideoEncoder::kTicksPerSecond;
-  sound_->Post([this, samples] {
+  sound_->Post([this] {
     const std::vector<int16_t> silence(2 * samples, 0);
     if (sound_error_.empty()) sound_error_ = encoder_->Sound(silence.data(), samples);
   });
