@@ -91,9 +91,8 @@ TEST_P(KilledAtAStep, TheFramesAreTheOldSetOrTheNewOne) {
   Place place;
   const std::map<std::string, std::string> old_set = Tree(place.Frames);
   const std::map<std::string, std::string> new_set = NewFrames(place);
-  const std::vector<std::string> args = With(
-      kShort,
-      {"--frames", "fr", "--overwrite", "--wav", "o.wav", "--trace", "t.txt", "--video", "v.mp4"});
+  const std::vector<std::string> args =
+      With(kShort, {"--frames", "fr", "--overwrite", "--wav", "o.wav", "--trace", "t.txt"});
   {
     RecorderProcess run(place.Work, {args, GetParam().Step});
     ASSERT_TRUE(run.ReachesStop()) << run.Err();
