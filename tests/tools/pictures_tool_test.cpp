@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fixtures/machine_harness.h"
+#include "hosts/common/command_line.h"
 #include "hosts/common/input_file.h"
 #include "hosts/common/output_file.h"
 #include "pictures/commands.h"
@@ -251,7 +252,7 @@ TEST(PicturesToolUsage, HelpAndVersion) {
   EXPECT_NE(help.Out.find("--background RRGGBB"), std::string::npos);
   const Outcome version = Tool({"--version"});
   EXPECT_EQ(version.Status, kExitSuccess);
-  EXPECT_EQ(version.Out, std::string("quarrytone-pictures ") + QUARRYTONE_VERSION + "\n");
+  EXPECT_EQ(version.Out, VersionLine("quarrytone-pictures") + "\n");
 }
 
 }  // namespace

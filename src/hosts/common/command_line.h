@@ -71,8 +71,12 @@ ParsedCommandLine ParseOptions(std::span<const char* const> args,
   });
 }
 
+// "NAME VERSION (commit DESCRIBE)": the project's version and the commit the
+// build was made from, as `git describe` names it.
+std::string VersionLine(std::string_view name);
+
 // What a program does with its parsed line before it runs: --help prints
-// `help` on `out`, --version "NAME VERSION", bad usage one line "NAME:
+// `help` on `out`, --version its VersionLine, bad usage one line "NAME:
 // MESSAGE" on `err`; each returns its exit status (0, 0, 64). Nothing when
 // the program is to run.
 std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,

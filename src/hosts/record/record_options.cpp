@@ -113,14 +113,15 @@ CommandLine BadUsage(std::string message) {
 
 }  // namespace
 
-CommandLine ParseRecordOptions(std::span<const char* const> args) {
+CommandLine ParseRecordOptions(std::span<const char* const> args,
+                               const std::optional<std::filesystem::path>& default_show) {
   CommandLine line;
   line.Options.Machine.StopAt = kDefaultRunLimit;
   ParsedCommandLine parsed = ParseOptions<RecordOptions>(
       args, kOptions, {false, "the recorder takes options only; see --help"}, line.Options);
   line.Action = parsed.Action;
   line.Message = std::move(parsed.Message);
-  line.Options.Machine.StandIns = StandInsFor(line.Options.Files);
+  line.Options.Machine.StandIns = StandInsFor(line.Options.Files, ".", default_show);
   if (line.Action == CommandLineAction::kRun) {
     if (std::string problem = ValidateConfig(line.Options.Machine); !problem.empty())
       return BadUsage(problem);
@@ -130,7 +131,7 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
   return line;
 }
 
-std::string RecordHelpText() {
+std::string RecordHelpText(const std::optional<std::filesystem::path>& default_show) {
   const MachineConfig defaults;
   char machine[640];
   std::snprintf(machine, sizeof machine,
@@ -145,8 +146,8 @@ std::string RecordHelpText() {
                 defaults.CardBase, defaults.CardMemoryKib, defaults.HeapBytes);
   return std::string(
              "Usage: quarrytone-record [OPTION]...\n"
-             "Runs the show in the current folder in virtual time, as fast as it can go, and\n"
-             "records it to files. The show's console text goes to standard output.\n"
+             "Runs the show in virtual time, as fast as it can go, and records it to files.\n"
+             " The show's console text goes to standard output.\n"
              "\n"
              "Outputs (default: none):\n"
              "  --wav FILE             the card's stereo output: 16-bit PCM WAV at the card's "
@@ -160,9 +161,10 @@ std::string RecordHelpText() {
              "  --trace FILE           every port access, one a line: machine time in "
              "microseconds,\n"
              "                         in/out/out16, port and value in hex\n"
-             "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):\n"
+             "Show files:\n"
              "  --module FILE          play this S3M module (any path, any name)\n"
-             "  --pictures FILE        show the pictures of this picture file\n"
+             "  --pictures FILE        show the pictures of this picture file\n" +
+             ShowFilesHelp(default_show) +
              "Run:\n"
              "  --key-at SECONDS       a space bar press at that machine time (may be given "
              "more\n"

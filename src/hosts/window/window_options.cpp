@@ -22,18 +22,19 @@ WindowCommandLine ParseWindowOptions(std::span<const char* const> args) {
   return line;
 }
 
-std::string WindowHelpText() {
+std::string WindowHelpText(const std::optional<std::filesystem::path>& default_show) {
   return "Usage: quarrytone [OPTION]...\n"
-         "Runs the show in real time in a window with sound, from the current folder.\n"
+         "Runs the show in real time in a window with sound.\n"
          "Without a display it runs in the terminal, without a sound device silent. The\n"
          "console text goes to standard output.\n"
          "\n"
-         "  --module FILE     play this S3M module (default: speed-up.s3m here)\n"
-         "  --pictures FILE   show the pictures of this picture file (default:\n"
-         "                    quarrytn.dat here)\n"
+         "  --module FILE     play this S3M module\n"
+         "  --pictures FILE   show the pictures of this picture file\n"
          "  --full-screen     start in full screen\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
+         "\n" +
+         ShowFilesHelp(default_show) +
          "\n"
          "Keys: any key ends the show, as on the PC; F11 or Alt+Enter switches full\n"
          "screen; Pause stops the show's time and its sound until pressed\n"

@@ -174,7 +174,7 @@ TEST(WindowProgram, HelpVersionAndBadUsageStartNoShow) {
     std::string Out, Err;
   };
   const Case cases[] = {
-      {{"--version"}, 0, "quarrytone " QUARRYTONE_VERSION "\n", ""},
+      {{"--version"}, 0, VersionLine("quarrytone") + "\n", ""},
       {{"--bogus"}, 64, "", "quarrytone: unknown option '--bogus' (see --help)\n"},
       {{"song.s3m"},
        64,
