@@ -131,6 +131,25 @@ TEST_F(PicturesTool, UnpacksPicturesInTheFlashColourOnBlack) {
   EXPECT_EQ(full->Palette, FullImage().Palette);
 }
 
+// The desktop icon: the scene's middle, pixel for pixel, in its own colours.
+TEST_F(PicturesTool, IconIsTheMiddleOfTheScene) {
+  ASSERT_EQ(Tool({"pack", Drawn().string(), At("show.dat")}).Status, kExitSuccess);
+  const Outcome made = Tool({"icon", At("show.dat"), At("icon.png")});
+  ASSERT_EQ(made.Status, kExitSuccess) << made.Err;
+  std::optional<IndexedImage> icon(std::in_place);
+  ASSERT_EQ(ReadIndexedPng(At("icon.png"), {}, *icon), "");
+  ASSERT_EQ(icon->Width, 192);
+  ASSERT_EQ(icon->Height, 192);
+  EXPECT_EQ(icon->Palette, FullImage().Palette);
+  const IndexedImage scene = FullImage();
+  for (int y : {0, 101, 191}) {
+    for (int x : {0, 57, 191})
+      EXPECT_EQ(icon->Indices[y * 192 + x], scene.Indices[(4 + y) * 320 + 64 + x]) << x << "," << y;
+  }
+  EXPECT_EQ(Tool({"icon", At("missing.dat"), At("icon2.png")}).Status, kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists(At("icon2.png")));
+}
+
 TEST_F(PicturesTool, TakesAPictureThatFillsItsSlot) {
   SetPicture(3, PacksTo(193));
   EXPECT_EQ(PackPicture(PacksTo(193)).size(), 193u);

@@ -147,7 +147,7 @@ std::string RecordHelpText(const std::optional<std::filesystem::path>& default_s
   return std::string(
              "Usage: quarrytone-record [OPTION]...\n"
              "Runs the show in virtual time, as fast as it can go, and records it to files.\n"
-             " The show's console text goes to standard output.\n"
+             "The show's console text goes to standard output.\n"
              "\n"
              "Outputs (default: none):\n"
              "  --wav FILE             the card's stereo output: 16-bit PCM WAV at the card's "

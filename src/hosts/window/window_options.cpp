@@ -33,7 +33,8 @@ std::string WindowHelpText(const std::optional<std::filesystem::path>& default_s
          "  --full-screen     start in full screen\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
-         "\n" +
+         "\n"
+         "Show files:\n" +
          ShowFilesHelp(default_show) +
          "\n"
          "Keys: any key ends the show, as on the PC; F11 or Alt+Enter switches full\n"

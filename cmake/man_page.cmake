@@ -1,0 +1,23 @@
+# Writes a program's manual page from its --help and --version (help2man),
+# gzip-compressed as Debian keeps them. Where the help names the build's show
+# folder, the page names the installed one instead.
+#   cmake -DPROGRAM=... -DNAME=... -DSUMMARY=... -DOUTPUT=...gz
+#         -DBUILD_SHOW=... -DINSTALLED_SHOW=... -P man_page.cmake
+get_filename_component(plain "${OUTPUT}" NAME_WLE)
+get_filename_component(folder "${OUTPUT}" DIRECTORY)
+set(raw "${folder}/${plain}.raw")
+execute_process(
+  COMMAND help2man --no-info --no-discard-stderr --section 1 --name "${SUMMARY}"
+          --output "${raw}" "${PROGRAM}"
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "help2man could not write the page of ${NAME}")
+endif()
+file(READ "${raw}" page)
+string(REPLACE "${BUILD_SHOW}" "${INSTALLED_SHOW}" page "${page}")
+file(WRITE "${folder}/${plain}" "${page}")
+file(REMOVE "${raw}")
+execute_process(COMMAND gzip -9nf "${folder}/${plain}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "gzip could not compress the page of ${NAME}")
+endif()
