@@ -95,8 +95,11 @@ class Runner:
         files = [f if os.path.exists(f) else "-" for f in files]
         keep = ["--keep", os.path.join(self.args.keep, os.path.basename(folder))] \
             if self.args.keep else []
-        result = subprocess.run([sys.executable, DOSBOX_RUN, "--timeout", str(timeout), *keep,
-                                 *options, self.args.exe, *files], capture_output=True,
+        # The DOS bytes as they are, and DOSBox closed as the program ends.
+        wait = ["--no-wait"] if "--display" in options else []
+        result = subprocess.run([sys.executable, DOSBOX_RUN, "--raw", *wait, "--timeout",
+                                 str(timeout), *keep, *options, self.args.exe, *files],
+                                capture_output=True,
                                 timeout=timeout + 30)
         return as_recorded(result.stdout), result.returncode, result.stderr.decode()
 
