@@ -35,7 +35,8 @@ TEST(DefaultShow, FoundBesideTheProgram) {
   };
   const Case cases[] = {
       {"installed", {"bin/quarrytone", "share/quarrytone/speed-up.s3m"}, "share/quarrytone"},
-      {"either file will do", {"bin/quarrytone", "share/quarrytone/quarrytn.dat"},
+      {"either file will do",
+       {"bin/quarrytone", "share/quarrytone/quarrytn.dat"},
        "share/quarrytone"},
       {"a build's show folder, any case", {"bin/quarrytone", "bin/QUARRYTN.DAT"}, "bin"},
       {"the prefix before the program's folder",
