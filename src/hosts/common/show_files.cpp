@@ -130,7 +130,7 @@ std::string ShowFilesHelp(const std::optional<fs::path>& default_show) {
   return text + "  no default show was found beside this program.\n";
 }
 
-std::string ExplainFailedRun(int exit_code, const DosFiles& files, const MachineConfig& config) {
+std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config) {
   if (exit_code == 0) return {};
   if (const auto& problem = files.LastProblem())
     return Lead(problem->Name, problem->Path) + ": " + Reason(*problem);

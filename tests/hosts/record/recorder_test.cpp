@@ -9,10 +9,10 @@
 #include "fixtures/machine_harness.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
-#include "hosts/common/command_line.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_test_support.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
+#include "support/command_line.h"
 
 namespace {
 
