@@ -21,7 +21,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BUILT = {"quarrytone.js", "quarrytone.wasm", "machine-worklet.js", "version.js",
          "speed-up.s3m", "quarrytn.dat"}
 SUB_FOLDER = os.path.join("games", "quarrytone")
-ABSOLUTE = re.compile(r"""(?:src|href)\s*=\s*["']/(?!/)|(?:fetch|addModule|loadScript)\(\s*['"`]/""")
+ABSOLUTE = re.compile(r"""(?:src|href)\s*=\s*["']/(?!/)|(?:fetch|addModule|loadScript|import)\(\s*['"`]/"""
+                      r"""|\bfrom\s*['"]/""")
 
 
 class Check:
