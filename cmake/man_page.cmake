@@ -1,6 +1,7 @@
 # Writes a program's manual page from its --help and --version (help2man),
 # gzip-compressed as Debian keeps them. Where the help names the build's show
-# folder, the page names the installed one instead.
+# folder, the page names the installed one instead, and it leaves out the
+# files a run started where the help was made would read.
 #   cmake -DPROGRAM=... -DNAME=... -DSUMMARY=... -DOUTPUT=...gz
 #         -DBUILD_SHOW=... -DINSTALLED_SHOW=... -P man_page.cmake
 get_filename_component(plain "${OUTPUT}" NAME_WLE)
@@ -15,6 +16,8 @@ if(failed)
 endif()
 file(READ "${raw}" page)
 string(REPLACE "${BUILD_SHOW}" "${INSTALLED_SHOW}" page "${page}")
+# The files one run would read are the help's, not the page's.
+string(REGEX REPLACE "Started here, a run reads:\n(\\.IP\n)?([^.\n][^\n]*\n)*" "" page "${page}")
 file(WRITE "${folder}/${plain}" "${page}")
 file(REMOVE "${raw}")
 execute_process(COMMAND gzip -9nf "${folder}/${plain}" RESULT_VARIABLE failed)

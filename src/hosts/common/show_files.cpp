@@ -125,9 +125,19 @@ std::string ShowFilesHelp(const std::optional<fs::path>& default_show) {
   std::string text = std::string("  A run reads ") + kModuleFileName + " and " + kPictureFileName +
                      " from the current folder;\n";
   if (default_show)
-    return text + "  one that is not there comes from the default show in\n  " +
-           default_show->string() + "\n";
-  return text + "  no default show was found beside this program.\n";
+    text += "  one that is not there comes from the default show in\n  " +
+            default_show->string() + "\n";
+  else
+    text += "  no default show was found beside this program.\n";
+  text += std::string(kStartedHere) + "\n";
+  const std::vector<FileStandIn> stand_ins = StandInsFor({}, ".", default_show);
+  for (const char* name : {kModuleFileName, kPictureFileName}) {
+    std::optional<fs::path> path = FindIgnoringCase(".", name);
+    for (const FileStandIn& stand_in : stand_ins)
+      if (stand_in.Name == name) path = stand_in.Path;
+    text += "    " + (path ? Shown(*path) : std::string(name) + ": none, so the run fails") + "\n";
+  }
+  return text;
 }
 
 std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config) {

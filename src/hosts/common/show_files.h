@@ -34,8 +34,10 @@ std::vector<FileStandIn> StandInsFor(const ShowFiles& files,
                                      const std::optional<std::filesystem::path>& default_show = {});
 
 // For --help: where a run without --module and --pictures reads the show,
-// a few lines indented by two spaces.
+// and the two files a run started in the current folder would read (after
+// the line kStartedHere), a few lines indented by two spaces.
 std::string ShowFilesHelp(const std::optional<std::filesystem::path>& default_show);
+constexpr const char* kStartedHere = "  Started here, a run reads:";
 
 // After the system's own lines: one line naming the file (with its path and
 // the folder it was looked for in) and what was wrong with it, in plain

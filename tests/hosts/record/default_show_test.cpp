@@ -93,7 +93,7 @@ TEST(DefaultShow, EachFileFromHereElseFromTheDefaultShow) {
 
 // As an installed recorder started from an empty folder: it plays the
 // default show, leaves the folder empty, and its help names where the show
-// comes from.
+// comes from and the two files a run there reads.
 TEST(DefaultShow, APlainRunFromAnEmptyFolderPlaysIt) {
   TempDirectory prefix, empty;
   const fs::path show = prefix.Path() / "share" / "quarrytone";
@@ -118,9 +118,20 @@ TEST(DefaultShow, APlainRunFromAnEmptyFolderPlaysIt) {
   EXPECT_EQ(played.Status, 0) << played.Err;
   EXPECT_NE(played.Out.find("Quarrytone a Brindlemoor Production 1995."), std::string::npos);
   EXPECT_TRUE(FilesIn(empty.Path()).empty());
+  const std::string folder = fs::canonical(show).string();
   const RecorderRun help = run({"--help"});
-  EXPECT_NE(help.Out.find("\n  " + fs::canonical(show).string() + "\n"), std::string::npos)
+  EXPECT_NE(help.Out.find("\n  " + folder + "\n"), std::string::npos) << help.Out;
+  EXPECT_NE(
+      help.Out.find("reads:\n    " + folder + "/speed-up.s3m\n    " + folder + "/quarrytn.dat\n"),
+      std::string::npos)
       << help.Out;
+  // With a module of one's own here, the help names it.
+  empty.Write("Speed-Up.S3M", SmallSongBytes());
+  const std::string here = fs::canonical(empty.Path()).string();
+  EXPECT_NE(
+      run({"--help"})
+          .Out.find("reads:\n    " + here + "/Speed-Up.S3M\n    " + folder + "/quarrytn.dat\n"),
+      std::string::npos);
 }
 
 }  // namespace
