@@ -125,8 +125,8 @@ std::string ShowFilesHelp(const std::optional<fs::path>& default_show) {
   std::string text = std::string("  A run reads ") + kModuleFileName + " and " + kPictureFileName +
                      " from the current folder;\n";
   if (default_show)
-    text += "  one that is not there comes from the default show in\n  " +
-            default_show->string() + "\n";
+    text += "  one that is not there comes from the default show in\n  " + default_show->string() +
+            "\n";
   else
     text += "  no default show was found beside this program.\n";
   text += std::string(kStartedHere) + "\n";
