@@ -1,4 +1,5 @@
-# `cmake --install`: the programs in bin, the default show in
+# `cmake --install`: the programs in bin (the recorder's video encoder in
+# lib/quarrytone), the default show in
 # share/quarrytone (where an installed program looks for it, relative to its
 # own folder, so any prefix works), a desktop entry with an icon cut from the
 # show's own scene, a manual page per program made from its --help, and bash
@@ -11,6 +12,14 @@ file(RELATIVE_PATH show_from_program ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BIN
      ${CMAKE_INSTALL_PREFIX}/${QUARRYTONE_INSTALL_SHOW_DIR})
 target_compile_definitions(quarrytone_hosts PRIVATE
                            QUARRYTONE_SHOW_FROM_PROGRAM="${show_from_program}")
+# The recorder's video encoder, a module it loads for --video only: not in
+# bin, where only programs go.
+set(QUARRYTONE_INSTALL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quarrytone)
+file(RELATIVE_PATH module_from_program ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${QUARRYTONE_INSTALL_MODULE_DIR})
+target_compile_definitions(quarrytone_record PRIVATE
+                           QUARRYTONE_MODULE_FROM_PROGRAM="${module_from_program}")
+install(TARGETS quarrytone_video LIBRARY DESTINATION ${QUARRYTONE_INSTALL_MODULE_DIR})
 
 set(quarrytone_programs quarrytone quarrytone-record quarrytone-pictures quarrytone-make-pictures
                         quarrytone-song)

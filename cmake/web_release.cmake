@@ -10,7 +10,7 @@ add_custom_target(quarrytone-page-version ALL
 
 set(QUARRYTONE_WEB_ZIP ${CMAKE_BINARY_DIR}/quarrytone-web-${PROJECT_VERSION}.zip
     CACHE INTERNAL "the web release archive, for its check")
-set(QUARRYTONE_WEB_FILES version.js quarrytone.js quarrytone.wasm machine-worklet.js
+set(QUARRYTONE_WEB_FILES version.js pc-key-table.js quarrytone.js quarrytone.wasm machine-worklet.js
                          speed-up.s3m quarrytn.dat)
 foreach(f ${QUARRYTONE_PAGE_FILES})
   get_filename_component(name ${f} NAME)
@@ -22,6 +22,7 @@ add_custom_target(quarrytone-web-zip
           -DFOLDER=quarrytone-web-${PROJECT_VERSION} -DSTAGE=${CMAKE_BINARY_DIR}/web-release
           -DZIP=${QUARRYTONE_WEB_ZIP} -P ${CMAKE_SOURCE_DIR}/cmake/web_zip.cmake
   DEPENDS quarrytone-web quarrytone-web-page quarrytone-web-show-files quarrytone-web-worklet
+          quarrytone-web-key-table
           quarrytone-page-version
   BYPRODUCTS ${QUARRYTONE_WEB_ZIP}
   COMMENT "The web release archive"

@@ -52,6 +52,7 @@ def tree(root):
 def expected_tree(prefix):
     share = os.path.join(prefix, "share")
     files = {os.path.join(prefix, "bin", p) for p in PROGRAMS}
+    files.add(os.path.join(prefix, "lib", "quarrytone", "quarrytone-video.so"))
     files |= {os.path.join(share, "quarrytone", f) for f in SHOW}
     files |= {os.path.join(share, "man", "man1", p + ".1.gz") for p in PROGRAMS}
     files |= {os.path.join(share, "bash-completion", "completions", p) for p in PROGRAMS}
@@ -90,6 +91,16 @@ def check_recorder_runs(check, recorder, build, work, where):
     check.expect(got[:4] == b"RIFF" and got[8:12] == b"WAVE" and len(got) > 1 << 20
                  and got == want,
                  f"{where}: its WAV ({len(got)} bytes) is the build's recorder's on the default show")
+    # The video encoder, a module the recorder loads from the install's lib.
+    video = subprocess.run([recorder, "--video", "show.mp4", "--max-seconds", "2"], cwd=empty,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                           timeout=300)
+    mp4 = os.path.join(empty, "show.mp4")
+    with open(mp4, "rb") if os.path.exists(mp4) else open(os.devnull, "rb") as f:
+        head = f.read(12)
+    check.expect(video.returncode == LIMIT_STATUS and head[4:8] == b"ftyp",
+                 f"{where}: --video writes an MP4: status {video.returncode} "
+                 f"{video.stderr.strip()}")
 
 
 def check_installed(check, prefix, build, work, where):
@@ -203,7 +214,7 @@ def main(argv):
             check.expect(fields["Version"] == version, f"package version {fields['Version']}")
             depends = fields["Depends"]
             check.expect(all(d in depends for d in ("libsdl2", "libpng16", "libfreetype",
-                                                     "libc6", "console-data")),
+                                                     "libavcodec", "libc6", "console-data")),
                          f"Depends: {depends}")
             check.expect(FLASH_WARNING in fields["Description"].replace("\n ", " "),
                          "the description warns of the flashing")

@@ -19,7 +19,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 # What the page loads, as the page's own files name them, or the build makes.
 BUILT = {"quarrytone.js", "quarrytone.wasm", "machine-worklet.js", "version.js",
-         "speed-up.s3m", "quarrytn.dat"}
+         "pc-key-table.js", "speed-up.s3m", "quarrytn.dat"}
 SUB_FOLDER = os.path.join("games", "quarrytone")
 ABSOLUTE = re.compile(r"""(?:src|href)\s*=\s*["']/(?!/)|(?:fetch|addModule|loadScript|import)\(\s*['"`]/"""
                       r"""|\bfrom\s*['"]/""")

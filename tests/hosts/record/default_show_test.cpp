@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/file_names.h"
 #include "fixtures/machine_harness.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
