@@ -42,6 +42,8 @@ add_custom_command(
   COMMENT "The desktop icon"
   VERBATIM)
 
+find_program(QUARRYTONE_HELP2MAN help2man REQUIRED
+             DOC "makes the manual pages from --help (Debian: help2man)")
 set(summary_quarrytone "the show in real time, in a window with sound")
 set(summary_quarrytone-record "the show in virtual time, recorded to files")
 set(summary_quarrytone-pictures "pack, unpack and check the show's picture data file")
@@ -52,7 +54,8 @@ foreach(program ${quarrytone_programs})
   set(page ${release_dir}/man/${program}.1.gz)
   add_custom_command(
     OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
+    COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${QUARRYTONE_HELP2MAN}
+            -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
             "-DSUMMARY=${summary_${program}}" -DOUTPUT=${page}
             -DBUILD_SHOW=${QUARRYTONE_SHOW_DIR}
             "-DINSTALLED_SHOW=${QUARRYTONE_INSTALL_SHOW_DIR} under the install prefix"

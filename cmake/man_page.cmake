@@ -2,13 +2,13 @@
 # gzip-compressed as Debian keeps them. Where the help names the build's show
 # folder, the page names the installed one instead, and it leaves out the
 # files a run started where the help was made would read.
-#   cmake -DPROGRAM=... -DNAME=... -DSUMMARY=... -DOUTPUT=...gz
+#   cmake -DHELP2MAN=... -DPROGRAM=... -DNAME=... -DSUMMARY=... -DOUTPUT=...gz
 #         -DBUILD_SHOW=... -DINSTALLED_SHOW=... -P man_page.cmake
 get_filename_component(plain "${OUTPUT}" NAME_WLE)
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 set(raw "${folder}/${plain}.raw")
 execute_process(
-  COMMAND help2man --no-info --no-discard-stderr --section 1 --name "${SUMMARY}"
+  COMMAND "${HELP2MAN}" --no-info --no-discard-stderr --section 1 --name "${SUMMARY}"
           --output "${raw}" "${PROGRAM}"
   RESULT_VARIABLE failed)
 if(failed)
