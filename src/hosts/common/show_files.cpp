@@ -9,7 +9,7 @@
 #include "driver/failure.h"
 #include "driver/file_names.h"
 #include "module/module_format.h"
-#include "player/player.h"
+#include "player/channel_state.h"  // kChannels
 
 // Where an installed program's default show is, from its own folder.
 #ifndef QUARRYTONE_SHOW_FROM_PROGRAM

@@ -14,8 +14,8 @@
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
 #include "hosts/common/show_files.h"
+#include "hosts/record/record_fixture.h"
 #include "hosts/record/record_options.h"
-#include "hosts/record/record_test_support.h"
 
 namespace {
 
