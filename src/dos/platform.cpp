@@ -82,6 +82,16 @@ void PortWrite16(uint16_t port, uint16_t value) {
   asm volatile("outw %0, %w1" : : "a"(value), "Nd"(port));
 }
 
+bool PollPortUntilSet(const PortPoll* poll, uint16_t limit) {
+  for (uint16_t done = 0; done < limit; ++done) {
+    for (uint8_t i = 0; i < poll->SelectWrites; ++i)
+      PortWrite8(poll->SelectPort, poll->SelectValue);
+    PortWrite8(poll->IndexPort, poll->IndexValue);
+    if (PortRead8(poll->DataPort) & poll->Mask) return true;
+  }
+  return false;
+}
+
 // ---- Interrupts ------------------------------------------------------------
 InterruptHandler GetInterruptVector(uint8_t vector) {
   DosRegisters regs = Registers();

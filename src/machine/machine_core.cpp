@@ -133,6 +133,27 @@ void MachineCore::RunHardwareHandler(uint8_t vector) {
   cpu_.SetInterruptFlag(flag);
 }
 
+uint32_t MachineCore::SkipForeseenPolls(const PortPoll& poll, uint32_t most) {
+  if (most == 0 || bus_.Traces() || card_ == nullptr) return 0;
+  // A poll's operations would deliver this first.
+  if (pic_.Irq0Ready() && cpu_.InterruptFlag() && !cpu_.InHandler()) return 0;
+  const Time answer_changes = card_->PollAnswerChangesAt(poll, Now());
+  const Time per_poll = (poll.SelectWrites + 2) * costs::kPortAccess;
+  const Time to_answer = poll.SelectWrites * costs::kPortAccess;  // the index write takes it
+  // Poll j starts at Now() + j * per_poll. It sees the same while its answer
+  // is taken before answer_changes, and crosses no event while it ends
+  // before the next one (an event at its very end is handled inside it).
+  const auto polls_before = [&](Time limit, Time offset) -> uint64_t {
+    if (limit == kNever) return most;
+    const Time room = limit - Now() - offset;
+    return room > 0 ? static_cast<uint64_t>((room + per_poll - 1) / per_poll) : 0;
+  };
+  const uint64_t polls = std::min({uint64_t{most}, polls_before(answer_changes, to_answer),
+                                   polls_before(NextEventTime(), per_poll)});
+  clock_.MoveTo(Now() + static_cast<Time>(polls) * per_poll);
+  return static_cast<uint32_t>(polls);
+}
+
 void MachineCore::RaiseSoftwareInterrupt(uint8_t vector) {
   const bool flag = cpu_.InterruptFlag();
   cpu_.SetInterruptFlag(false);

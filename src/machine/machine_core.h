@@ -21,6 +21,7 @@
 #include "machine/machine.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
+#include "machine/platform.h"
 
 class MachineCore {
  public:
@@ -67,6 +68,10 @@ class MachineCore {
     Advance(costs::kPortAccess);
     return value;
   }
+  // After a poll that found its bit clear: moves the clock over as many of the
+  // next `most` polls as are sure to find the same and to cross no event, and
+  // returns their number (0 while tracing, which sees every access).
+  uint32_t SkipForeseenPolls(const PortPoll& poll, uint32_t most);
   void RaiseSoftwareInterrupt(uint8_t vector);
   bool PollKey();
   void SetVideoMode(uint8_t mode);

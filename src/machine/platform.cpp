@@ -79,6 +79,22 @@ void PortWrite16(uint16_t port, uint16_t value) {
   core.Advance(costs::kPortAccess);
 }
 
+// Poll by poll; after each one that finds the bit clear the machine may move
+// its clock over the polls that would see the same (MachineCore::SkipForeseenPolls).
+bool PollPortUntilSet(const PortPoll* poll, uint16_t limit) {
+  MachineCore& core = Core();
+  uint32_t done = 0;
+  while (done < limit) {
+    for (uint8_t i = 0; i < poll->SelectWrites; ++i)
+      PortWrite8(poll->SelectPort, poll->SelectValue);
+    PortWrite8(poll->IndexPort, poll->IndexValue);
+    if (core.ReadPort(poll->DataPort) & poll->Mask) return true;
+    ++done;
+    done += core.SkipForeseenPolls(*poll, limit - done);
+  }
+  return false;
+}
+
 // ---- Interrupts ----------------------------------------------------------------
 InterruptHandler GetInterruptVector(uint8_t vector) {
   const InterruptHandler handler = Core().Processor().Vector(vector);

@@ -44,6 +44,22 @@ uint8_t PortRead8(uint16_t port);
 void PortWrite8(uint16_t port, uint8_t value);
 void PortWrite16(uint16_t port, uint16_t value);
 
+// One poll of a register behind an index port: SelectValue written to
+// SelectPort SelectWrites times, IndexValue to IndexPort, then DataPort read.
+struct PortPoll {
+  uint16_t SelectPort;
+  uint8_t SelectValue;
+  uint8_t SelectWrites;
+  uint16_t IndexPort;
+  uint8_t IndexValue;
+  uint16_t DataPort;
+  uint8_t Mask;
+};
+// Polls until a read has a bit of Mask set, at most `limit` times; true when
+// one did. Exactly the accesses of the plain loop, one poll after another;
+// the emulated PC may move its clock over polls whose answers it foresees.
+bool PollPortUntilSet(const PortPoll* poll, uint16_t limit);
+
 // ---- Interrupts -------------------------------------------------------------
 // Raising a software interrupt runs the vector's handler and returns after it.
 

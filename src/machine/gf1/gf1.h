@@ -7,6 +7,7 @@
 
 #include "machine/host_hooks.h"
 #include "machine/io_device.h"
+#include "machine/platform.h"
 #include "machine/time.h"
 
 class Gf1 final : public IoDevice {
@@ -35,6 +36,11 @@ class Gf1 final : public IoDevice {
     OutOther(port, value, now);
   }
   void Out16(uint16_t port, uint16_t value, Time now) override;
+
+  // For a poll that selects a voice and reads one of its registers through
+  // the high data port, just made: the earliest time at which it may answer
+  // otherwise; `now` where the card cannot foresee it.
+  Time PollAnswerChangesAt(const PortPoll& poll, Time now);
 
   // Renders every frame up to `now` and hands it to the host. Port accesses
   // render too, but may hold their frames back until the next CatchUp.

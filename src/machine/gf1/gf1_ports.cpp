@@ -119,6 +119,23 @@ void Gf1::State::WriteReset(uint8_t value) {
   }
 }
 
+Time Gf1::PollAnswerChangesAt(const PortPoll& poll, Time now) {
+  State& s = *state_;
+  const bool card_poll = poll.SelectPort == voice_select_port_ &&
+                         poll.IndexPort == base_ + kRegisterSelectPort &&
+                         poll.DataPort == data_high_port_;
+  // The poll just made left its voice and its register selected for reading.
+  if (!card_poll || (poll.SelectValue & kVoiceSelectMask) != s.voice_select ||
+      poll.IndexValue != s.register_select || !(poll.IndexValue & kReadRegister))
+    return now;
+  const uint8_t reg = poll.IndexValue & kRegisterNumberMask;
+  // Registers of the whole card change only by writes; in reset the latch
+  // keeps its value; a voice the chip does not visit stands still.
+  if (!IsVoiceRegister(reg) || !s.Running() || s.voice_select >= s.Voices()) return kNever;
+  if (reg != kRampControlReg) return now;
+  return s.RampControlChangesAt(s.voice_select, now);
+}
+
 // Nothing read here changes with time: the register latch was taken when
 // selected, and card memory only changes by writes.
 uint8_t Gf1::InOther(uint16_t port, Time /*now*/) {
