@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -245,6 +246,20 @@ TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
                                   right_scalar.data());
     EXPECT_EQ(left, left_scalar) << trial;
     EXPECT_EQ(right, right_scalar) << trial;
+    // The same stretch under a ramp that steps every frame, from a volume
+    // where it stays within 0..4095, through the pan's muting of a side.
+    const int32_t widest = std::min(63, 4095 / std::max(frames, 1));
+    const int32_t delta = static_cast<int32_t>(random() % (2 * widest + 1)) - widest;
+    const int32_t reach = std::abs(delta) * frames;
+    const int32_t volume =
+        (delta < 0 ? reach : 0) + static_cast<int32_t>(random() % (4096 - reach));
+    const auto pan = static_cast<uint8_t>(random() % 16);
+    const gf1::RampGains ramp{volume, delta, gf1::LeftAttenuation(pan), gf1::RightAttenuation(pan)};
+    gf1::AddEightBitRampStretch(memory.data(), stretch, ramp, left.data(), right.data());
+    gf1::AddEightBitRampStretchScalar(memory.data(), stretch, ramp, left_scalar.data(),
+                                      right_scalar.data());
+    EXPECT_EQ(left, left_scalar) << "ramp " << trial;
+    EXPECT_EQ(right, right_scalar) << "ramp " << trial;
   }
 }
 
