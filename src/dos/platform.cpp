@@ -92,6 +92,18 @@ bool PollPortUntilSet(const PortPoll* poll, uint16_t limit) {
   return false;
 }
 
+void PortWriteIndexedBytes(const IndexedMemoryPorts* ports, uint32_t address, MemoryBlock block,
+                           uint32_t offset, uint32_t count, uint8_t add) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = address + i;
+    PortWrite8(ports->IndexPort, ports->LowIndex);
+    PortWrite16(ports->WordPort, static_cast<uint16_t>(at));
+    PortWrite8(ports->IndexPort, ports->HighIndex);
+    PortWrite8(ports->BytePort, static_cast<uint8_t>(at >> 16));
+    PortWrite8(ports->DataPort, static_cast<uint8_t>(BlockRead(block, offset + i) + add));
+  }
+}
+
 // ---- Interrupts ------------------------------------------------------------
 InterruptHandler GetInterruptVector(uint8_t vector) {
   DosRegisters regs = Registers();

@@ -95,6 +95,27 @@ bool PollPortUntilSet(const PortPoll* poll, uint16_t limit) {
   return false;
 }
 
+// Byte by byte where an event or an interrupt may come between two of them;
+// the stretches between, where nothing can, the machine takes at once
+// (MachineCore::WriteIndexedBytesAtOnce).
+void PortWriteIndexedBytes(const IndexedMemoryPorts* ports, uint32_t address, MemoryBlock block,
+                           uint32_t offset, uint32_t count, uint8_t add) {
+  MachineCore& core = Core();
+  uint32_t done = 0;
+  while (done < count) {
+    done += core.WriteIndexedBytesAtOnce(*ports, address + done, block, offset + done, count - done,
+                                         add);
+    if (done == count) break;
+    const uint32_t at = address + done;
+    PortWrite8(ports->IndexPort, ports->LowIndex);
+    PortWrite16(ports->WordPort, static_cast<uint16_t>(at));
+    PortWrite8(ports->IndexPort, ports->HighIndex);
+    PortWrite8(ports->BytePort, static_cast<uint8_t>(at >> 16));
+    PortWrite8(ports->DataPort, static_cast<uint8_t>(BlockRead(block, offset + done) + add));
+    ++done;
+  }
+}
+
 // ---- Interrupts ----------------------------------------------------------------
 InterruptHandler GetInterruptVector(uint8_t vector) {
   const InterruptHandler handler = Core().Processor().Vector(vector);

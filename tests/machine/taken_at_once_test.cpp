@@ -1,11 +1,14 @@
-// A poll whose answer the machine foresees is skipped, not made: the clock
-// moves over it in one step. A traced run makes every poll; the two must
-// give the same sound, pictures, console text and final clock.
+// Port accesses the machine takes in one step where nobody sees them one by
+// one: polls whose answer it foresees, skipped with the clock moved over
+// them, and the bytes of a card memory upload. A traced run makes every
+// access; the two must give the same sound, pictures, console text, card
+// memory and final clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -141,14 +144,26 @@ TEST(ForeseenPolls, ARealSongSoundsAndEndsAsWithEveryPollMade) {
   EXPECT_EQ(RunShow(folder.Path(), false, key_at), RunShow(folder.Path(), true, key_at));
 }
 
-// The wait itself, on the card's corner cases: the clock it ends at, what
-// it answered, and the card's voice as it left it.
-struct WaitResult {
+// What a run of a piece of code on the card gave its host, and its clock.
+struct Heard {
   Time EndedAt;
+  uint64_t AudioFrames, AudioHash, PaceHash;
+  bool operator==(const Heard&) const = default;
+};
+
+Heard RunHeard(bool trace, const std::function<void()>& body) {
+  DigestHooks hooks(trace);
+  const RunOutcome run = RunCode(MachineConfig{}, body, &hooks);
+  return {run.EndedAt, hooks.AudioFrames, hooks.AudioHash, hooks.PaceHash};
+}
+
+// The wait itself, on the card's corner cases: what it answered, and the
+// card's voice as it left it.
+struct WaitResult {
   bool Stopped;
   uint16_t Volume;
   uint8_t RampControl;
-  uint64_t AudioFrames, AudioHash, PaceHash;
+  Heard Run;
   bool operator==(const WaitResult&) const = default;
 };
 
@@ -174,6 +189,15 @@ void TickHandler() {
   PortWrite8(Pic::kCommandPort, Pic::kNonSpecificEoi);
 }
 
+// Inside a run: TickHandler on the timer, every 858 us (1,024 counts).
+void StartTicks() {
+  ticks_taken = 0;
+  SetInterruptVector(8, TickHandler);
+  PortWrite8(Pit::kControlPort, 0x34);
+  PortWrite8(Pit::kChannel0Port, 0x00);
+  PortWrite8(Pit::kChannel0Port, 0x04);
+}
+
 struct WaitCase {
   const char* name;
   uint8_t voice;
@@ -184,43 +208,29 @@ struct WaitCase {
 };
 
 WaitResult Wait(bool trace, const WaitCase& c) {
-  DigestHooks hooks(trace);
   WaitResult result{};
-  const RunOutcome run = RunCode(
-      MachineConfig{},
-      [&] {
-        CardBase = 0x240;
-        ResetCard();
-        CardPoke(0, 0x40);  // what every voice at address 0 plays
-        waited_voice = c.voice;
-        ticks_taken = 0;
-        if (c.ticks) {
-          SetInterruptVector(8, TickHandler);
-          PortWrite8(Pit::kControlPort, 0x34);
-          PortWrite8(Pit::kChannel0Port, 0x00);  // 1,024 counts: a tick every 858 us
-          PortWrite8(Pit::kChannel0Port, 0x04);
-        }
-        PortWrite8(0x342, c.voice);
-        PortWrite8(0x343, 0x09);
-        PortWrite16(0x344, 0x4000);  // volume
-        PortWrite8(0x343, 0x08);     // ramp end
-        PortWrite8(0x345, 0xE0);
-        PortWrite8(0x343, 0x06);
-        PortWrite8(0x345, c.rate);
-        PortWrite8(0x343, 0x0D);  // up, running
-        PortWrite8(0x345, 0x00);
-        PortWrite8(0x343, 0x4C);
-        PortWrite8(0x345, c.reset_after);
-        const PortPoll poll{0x342, c.voice, 2, 0x343, 0x8D, 0x345, 0x01};
-        result.Stopped = PollPortUntilSet(&poll, 16384);
-        result.Volume = CurrentMachineCore().Card()->VoiceVolume(c.voice);
-        result.RampControl = CurrentMachineCore().Card()->RampControl(c.voice);
-      },
-      &hooks);
-  result.EndedAt = run.EndedAt;
-  result.AudioFrames = hooks.AudioFrames;
-  result.AudioHash = hooks.AudioHash;
-  result.PaceHash = hooks.PaceHash;
+  result.Run = RunHeard(trace, [&] {
+    CardBase = 0x240;
+    ResetCard();
+    CardPoke(0, 0x40);  // what every voice at address 0 plays
+    waited_voice = c.voice;
+    if (c.ticks) StartTicks();
+    PortWrite8(0x342, c.voice);
+    PortWrite8(0x343, 0x09);
+    PortWrite16(0x344, 0x4000);  // volume
+    PortWrite8(0x343, 0x08);     // ramp end
+    PortWrite8(0x345, 0xE0);
+    PortWrite8(0x343, 0x06);
+    PortWrite8(0x345, c.rate);
+    PortWrite8(0x343, 0x0D);  // up, running
+    PortWrite8(0x345, 0x00);
+    PortWrite8(0x343, 0x4C);
+    PortWrite8(0x345, c.reset_after);
+    const PortPoll poll{0x342, c.voice, 2, 0x343, 0x8D, 0x345, 0x01};
+    result.Stopped = PollPortUntilSet(&poll, 16384);
+    result.Volume = CurrentMachineCore().Card()->VoiceVolume(c.voice);
+    result.RampControl = CurrentMachineCore().Card()->RampControl(c.voice);
+  });
   return result;
 }
 
@@ -240,6 +250,66 @@ TEST(ForeseenPolls, AWaitEndsAsWithEveryPollMade) {
     const WaitResult exact = Wait(true, c);
     EXPECT_EQ(exact.Stopped, c.stops) << c.name;
     EXPECT_EQ(Wait(false, c), exact) << c.name;
+  }
+}
+
+// An upload while a voice plays the memory written, heard, with timer ticks
+// whose handler changes the voice's volume between the bytes.
+struct UploadResult {
+  std::vector<uint8_t> Memory;
+  Heard Run;
+  bool operator==(const UploadResult&) const = default;
+};
+
+UploadResult Upload(bool trace, uint32_t address, uint32_t count, bool ticks) {
+  constexpr uint32_t kBlockBytes = 5000;
+  static uint8_t storage[kBlockBytes];
+  for (uint32_t i = 0; i < kBlockBytes; ++i) storage[i] = static_cast<uint8_t>(i * 37 + i / 251);
+  UploadResult result{};
+  result.Run = RunHeard(trace, [&] {
+    CardBase = 0x240;
+    ResetCard();
+    waited_voice = 9;
+    if (ticks) StartTicks();
+    // A voice that reads the bytes about as fast as they are written,
+    // near the byte being written, so the sound tells when each landed.
+    PortWrite8(0x342, kHeardVoice);
+    PortWrite8(0x343, 0x09);
+    PortWrite16(0x344, 0xC000);
+    SetVoiceFrequency(kHeardVoice, 0x1370);
+    StartVoice(kHeardVoice, 0x08, address & 0xFFFFF, address & 0xFFFFF,
+               (address + count) & 0xFFFFF);
+    // The block is shorter than the count: the bytes past it are 0, plus 128.
+    CardPokeBlock(address, MakeBlock(storage, kBlockBytes), 7, count, 128);
+    // The ports as the last byte left them: the register selected, and
+    // the low data byte that a write of the high byte alone completes.
+    result.Memory.push_back(PortRead8(0x343));
+    PortWrite8(0x343, 0x43);
+    PortWrite8(0x345, 0x00);
+    PortWrite8(0x343, 0xC3);
+    result.Memory.push_back(PortRead8(0x344));
+    const Gf1& card = *CurrentMachineCore().Card();
+    for (uint32_t a = 0; a < 0x2000; ++a) result.Memory.push_back(card.MemoryByte(a));
+    for (uint32_t a = 0xFFF00; a < 0x100000; ++a) result.Memory.push_back(card.MemoryByte(a));
+  });
+  return result;
+}
+
+TEST(BytesAtOnce, AnUploadWritesAndSoundsAsWithEveryAccessMade) {
+  struct Case {
+    const char* name;
+    uint32_t address, count;
+    bool ticks;
+  };
+  const Case cases[] = {
+      {"a few bytes", 0x180, 3, false},
+      {"past the end of the block, across many events", 0x0F0, 6000, false},
+      {"with ticks between the bytes", 0x100, 4000, true},
+      {"up to the top of memory and round", 0xFFF80, 300, true},
+  };
+  for (const Case& c : cases) {
+    const UploadResult exact = Upload(true, c.address, c.count, c.ticks);
+    EXPECT_EQ(Upload(false, c.address, c.count, c.ticks), exact) << c.name;
   }
 }
 
