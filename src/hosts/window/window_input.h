@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/terminal_input.h"
 
 class WindowDisplay;
