@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 // Ports, relative to CardBase.
 constexpr uint16_t kMixControlPort = 0x000;

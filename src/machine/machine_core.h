@@ -21,7 +21,7 @@
 #include "machine/machine.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 class MachineCore {
  public:

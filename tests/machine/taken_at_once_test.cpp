@@ -21,7 +21,7 @@
 #include "machine/machine_core.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "s3m_writer.h"
 

@@ -7,8 +7,8 @@
 
 #include "machine/host_hooks.h"
 #include "machine/io_device.h"
-#include "machine/platform.h"
 #include "machine/time.h"
+#include "platform/platform.h"
 
 class Gf1 final : public IoDevice {
  public:
