@@ -41,14 +41,6 @@ MemoryBlock MakeBlock(uint8_t* base, uint32_t size) {
   return MemoryBlock{base, base != nullptr ? size : 0};
 }
 
-uint8_t BlockRead(MemoryBlock block, uint32_t offset) {
-  return offset < block.Size ? block.Base[offset] : 0;
-}
-
-void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value) {
-  if (offset < block.Size) block.Base[offset] = value;
-}
-
 void BlockFill(MemoryBlock block, uint32_t offset, uint32_t count, uint8_t value) {
   if (offset >= block.Size) return;
   std::fill_n(block.Base + offset, std::min(count, block.Size - offset), value);
