@@ -255,15 +255,44 @@ void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames) {
       [](const Voice&, int, int) {}, [](const Voice&, const VoiceGains&, int) {});
 }
 
+namespace {
+
+// Of the ramp's updates from now on, how many pass before the first that
+// meets a bound and so changes the control byte (it stops, turns, or raises
+// its interrupt); -1 where that takes stepping the ramp through (no step, a
+// start beyond the bound, a step that wraps the volume, a loop in one
+// direction that changes nothing).
+int64_t UpdatesBeforeTheBound(const Voice& voice) {
+  const uint8_t control = voice.RampControl;
+  const bool changes_at_the_bound = !(control & kLoop) || (control & kBidirectional) ||
+                                    ((control & kIrqEnable) && !(control & kIrqPending));
+  const int step = voice.RampRate & kRampStepMask;
+  if (!changes_at_the_bound || step == 0) return -1;
+  const int low = voice.RampStart << kRampBoundShift;
+  const int high = voice.RampEnd << kRampBoundShift;
+  const bool down = (control & kDirectionDown) != 0;
+  const int room = down ? voice.Volume - low : high - voice.Volume;
+  if (room < 0) return -1;
+  const int updates = room / step;
+  // The update that meets the bound, unless it wraps past 0 or 4095.
+  const int last = down ? voice.Volume - updates * step : voice.Volume + updates * step;
+  const bool wraps = down ? last < step : last + step > kVolumeMax;
+  return wraps ? -1 : updates;
+}
+
+}  // namespace
+
 uint64_t FramesBeforeRampControlChanges(const Voice& voice, int index, uint32_t frame_counter,
                                         uint64_t most) {
   if (!voice.RampRunning()) return most;
-  Voice ramp = voice;
   const uint32_t phase = ~static_cast<uint32_t>(index);
-  const uint64_t interval = uint64_t{ramp.RampIntervalMask()} + 1;
+  const uint64_t interval = uint64_t{voice.RampIntervalMask()} + 1;
+  const uint64_t first = (phase - frame_counter) & voice.RampIntervalMask();
+  if (const int64_t updates = UpdatesBeforeTheBound(voice); updates >= 0)
+    return std::min(most, first + static_cast<uint64_t>(updates) * interval);
+  Voice ramp = voice;
   // The first update, then one every interval, as WalkVoice steps them.
-  for (uint64_t frame = (phase - frame_counter) & ramp.RampIntervalMask(); frame < most;
-       frame += interval) {
+  for (uint64_t frame = first; frame < most; frame += interval) {
     ramp.StepRamp();
     if (ramp.RampControl != voice.RampControl) return frame;
   }
