@@ -120,59 +120,85 @@ struct RampLanes {
   __m256i volume, stride, left_attenuation, right_attenuation;
 };
 
+// The interpolated samples of eight frames at `position` (one lane each),
+// `lowest` the lowest of their positions. Each frame needs its byte and the
+// one after it in one lane, each in the high byte of a 16-bit half, so that
+// one multiply-add blends them as a (256 - w) + b w: with kWindow (a step up
+// to about two samples a frame, which is most notes) one load and a shuffle
+// fetch the eight frames' bytes, else a gather does. The mirror behind the
+// address space keeps both reads inside the buffer.
+template <bool kWindow>
+__attribute__((target("avx2"))) inline __m256i SamplesOfEight(const uint8_t* memory,
+                                                              __m256i position, int32_t lowest) {
+  const __m256i address = _mm256_srli_epi32(position, kFractionBits);
+  const __m256i weight =
+      _mm256_and_si256(_mm256_srli_epi32(position, 1), _mm256_set1_epi32(kWeightMask));
+  __m256i pairs;
+  if constexpr (kWindow) {
+    // Shuffle control per lane: zero, the byte at the index, zero, the one
+    // after (the index is added to the second and fourth bytes).
+    const int32_t base = lowest >> kFractionBits;
+    const __m256i window = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
+    const __m256i index = _mm256_slli_epi32(_mm256_sub_epi32(address, _mm256_set1_epi32(base)), 8);
+    const __m256i control = _mm256_add_epi32(_mm256_add_epi32(index, _mm256_slli_epi32(index, 16)),
+                                             _mm256_set1_epi32(0x01800080));
+    pairs = _mm256_shuffle_epi8(window, control);
+  } else {
+    // The same for a gathered lane, whose two bytes are its first two.
+    const __m256i pair_of_gathered =
+        _mm256_setr_epi8(-128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13,
+                         -128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13);
+    pairs = _mm256_shuffle_epi8(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1), pair_of_gathered);
+  }
+  // The two samples as 16-bit numbers, their weights 256 - w and w.
+  const __m256i samples = _mm256_srai_epi16(pairs, 8);
+  const __m256i weights = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(weight, 16), weight),
+                                           _mm256_set1_epi32(256));
+  return _mm256_madd_epi16(samples, weights);
+}
+
+// Eight frames at a time, and the last few as eight lanes of which only
+// theirs are read or written: the other lanes take the first frame's
+// position, so that they read only what it reads. Returns the frames it did:
+// all of them.
 template <bool kWindow, typename Lanes>
 __attribute__((target("avx2"))) int AddEightAtATime(const uint8_t* memory, const Stretch& stretch,
                                                     Lanes gains, int32_t* left, int32_t* right) {
   const int whole = stretch.Frames & ~7;
-  const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                           _mm256_set1_epi32(stretch.Step));
+  const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lanes = _mm256_mullo_epi32(lane_numbers, _mm256_set1_epi32(stretch.Step));
   const __m256i stride = _mm256_set1_epi32(8 * stretch.Step);
-  const __m256i weight_mask = _mm256_set1_epi32(kWeightMask);
-  const __m256i full_weight = _mm256_set1_epi32(256);
-  // Shuffle control per lane: zero, the byte at the index, zero, the one
-  // after (the index is added to the second and fourth bytes).
-  const __m256i pair_of_bytes = _mm256_set1_epi32(0x01800080);
-  // The same for a gathered lane, whose two bytes are its first two.
-  const __m256i pair_of_gathered =
-      _mm256_setr_epi8(-128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13,
-                       -128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13);
   __m256i position =
       _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(stretch.Position)), lanes);
   // The position of the lowest of the eight frames: the first going up, the
   // last going down.
   int32_t lowest = PositionAt(stretch, stretch.Step < 0 ? 7 : 0);
   for (int i = 0; i < whole; i += 8) {
-    const __m256i address = _mm256_srli_epi32(position, kFractionBits);
-    const __m256i weight = _mm256_and_si256(_mm256_srli_epi32(position, 1), weight_mask);
-    __m256i pairs;
-    if constexpr (kWindow) {
-      const int32_t base = lowest >> kFractionBits;
-      const __m256i window = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base)));
-      const __m256i index =
-          _mm256_slli_epi32(_mm256_sub_epi32(address, _mm256_set1_epi32(base)), 8);
-      const __m256i control =
-          _mm256_add_epi32(_mm256_add_epi32(index, _mm256_slli_epi32(index, 16)), pair_of_bytes);
-      pairs = _mm256_shuffle_epi8(window, control);
-      lowest += 8 * stretch.Step;
-    } else {
-      pairs = _mm256_shuffle_epi8(
-          _mm256_i32gather_epi32(reinterpret_cast<const int*>(memory), address, 1),
-          pair_of_gathered);
-    }
-    // The two samples as 16-bit numbers, their weights 256 - w and w.
-    const __m256i samples = _mm256_srai_epi16(pairs, 8);
-    const __m256i weights =
-        _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(weight, 16), weight), full_weight);
-    const __m256i sample = _mm256_madd_epi16(samples, weights);
+    const __m256i sample = SamplesOfEight<kWindow>(memory, position, lowest);
     auto* l = reinterpret_cast<__m256i*>(left + i);
     auto* r = reinterpret_cast<__m256i*>(right + i);
     _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), gains.Left(sample)));
     _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), gains.Right(sample)));
     gains.Next();
+    lowest += 8 * stretch.Step;
     position = _mm256_add_epi32(position, stride);
   }
-  return whole;
+  const int rest = stretch.Frames - whole;
+  if (rest == 0) return whole;
+  const __m256i in_stretch = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane_numbers);
+  const int32_t first = PositionAt(stretch, whole);
+  position = _mm256_blendv_epi8(_mm256_set1_epi32(first), position, in_stretch);
+  const __m256i sample = SamplesOfEight<kWindow>(
+      memory, position, stretch.Step < 0 ? first + (rest - 1) * stretch.Step : first);
+  int* l = left + whole;
+  int* r = right + whole;
+  _mm256_maskstore_epi32(
+      l, in_stretch, _mm256_add_epi32(_mm256_maskload_epi32(l, in_stretch), gains.Left(sample)));
+  _mm256_maskstore_epi32(
+      r, in_stretch, _mm256_add_epi32(_mm256_maskload_epi32(r, in_stretch), gains.Right(sample)));
+  return stretch.Frames;
 }
 
 // GCC 12's AVX-512 headers start their broadcasts from a deliberately
