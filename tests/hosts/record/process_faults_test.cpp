@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/record/record_test_support.h"
-#include "hosts/record/recorder_process.h"
+#include "hosts/record/record_fixture.h"
+#include "hosts/record/recorder_process_fixture.h"
 
 namespace {
 
