@@ -248,7 +248,10 @@ int main(int argc, char** argv) {
       {"near_signature.s3m", s3m::Build(NearSignature())},
       {"jumping.s3m", s3m::Build(Jumping())},
   };
+  // The two that reach the loader's limits cost each run of the module targets
+  // forty times more than the rest; the whole show's target holds them.
   for (const auto& [name, bytes] : whole_show_modules) {
+    if (name == "repeated_patterns.s3m" || name == "shared_sample.s3m") continue;
     for (const char* target : {"module_load", "module_play"}) Write(dir / target / name, bytes);
   }
   const Bytes pictures = PicturesFromTheStart();
