@@ -266,6 +266,7 @@ std::string RecordHelpText(const std::optional<std::filesystem::path>& default_s
          "Ctrl-C or SIGTERM stops the run and keeps what was recorded.\n"
          "\n"
          "Exit status: the show's own exit code; 124 stopped at the time limit; 64 bad\n"
-         "usage or outputs that collide; 73 an output could not be created; 74 an output\n"
-         "failed while being written; 130 stopped by SIGINT, 143 by SIGTERM.\n";
+         "usage, outputs that collide, or a frames folder another recorder is writing; 73\n"
+         "an output could not be created; 74 an output failed while being written; 130\n"
+         "stopped by SIGINT, 143 by SIGTERM.\n";
 }
