@@ -45,6 +45,18 @@ const RecordOption kOptions[] = {
        if (error.empty()) o.KeyPresses.push_back(at);
        return error;
      }},
+    {{"--from", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.From.emplace()); }},
+    {{"--to", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.To.emplace()); }},
+    {{"--from-order", "", "ORDER[:ROW]"},
+     [](std::string_view v, RecordOptions& o) {
+       return ParseSongPosition(v, o.FromOrder.emplace());
+     }},
+    {{"--to-order", "", "ORDER[:ROW]"},
+     [](std::string_view v, RecordOptions& o) {
+       return ParseSongPosition(v, o.ToOrder.emplace());
+     }},
     {{"--max-seconds", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        o.LimitGiven = true;
@@ -104,6 +116,16 @@ std::string CollidingOutputs(const RecordOptions& options) {
   return {};
 }
 
+// One way to say where the stretch begins and one where it ends; a
+// stretch of time given in seconds must not be empty.
+std::string ConflictingStretch(const RecordOptions& options) {
+  if (options.From && options.FromOrder) return "--from and --from-order both say where to begin";
+  if (options.To && options.ToOrder) return "--to and --to-order both say where to end";
+  if (options.From && options.To && *options.From >= *options.To)
+    return "--to must come after --from";
+  return {};
+}
+
 CommandLine BadUsage(std::string message) {
   CommandLine line;
   line.Action = CommandLineAction::kBadUsage;
@@ -125,6 +147,8 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
     if (std::string problem = ValidateConfig(line.Options.Machine); !problem.empty())
       return BadUsage(problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
+      return BadUsage(problem);
+    if (std::string problem = ConflictingStretch(line.Options); !problem.empty())
       return BadUsage(problem);
   }
   return line;
@@ -167,6 +191,14 @@ std::string RecordHelpText() {
              "  --key-at SECONDS       a space bar press at that machine time (may be given "
              "more\n"
              "                         than once; default: no key)\n"
+             "  --from SECONDS         record only from that machine time on: the run is the\n"
+             "                         whole run, and what it gives before is left out\n"
+             "                         (default: 0)\n"
+             "  --to SECONDS           end the run and the recording at that machine time\n"
+             "                         (default: where the show ends)\n"
+             "  --from-order ORDER[:ROW], --to-order ORDER[:ROW]\n"
+             "                         the same at the moment the song first reaches that\n"
+             "                         order position and row (row default: 0)\n"
              "  --max-seconds SECONDS  stop the run at that machine time with exit status 124\n"
              "                         (default: " +
              std::to_string(kDefaultRunLimit / kSecond) + ", a limit for songs that never end)\n") +

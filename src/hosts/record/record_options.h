@@ -10,6 +10,7 @@
 
 #include "hosts/common/command_line.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "machine/machine.h"
 #include "machine/time.h"
 
@@ -28,6 +29,11 @@ struct RecordOptions {
   std::optional<std::filesystem::path> Trace;
   std::vector<Time> KeyPresses;  // --key-at, in the order given
   ShowFiles Files;               // --module, --pictures
+  // The stretch to record: --from and --to as machine times, or as the
+  // moments the song first reaches a position (--from-order, --to-order).
+  std::optional<Time> From, To;
+  std::optional<SongPosition> FromOrder, ToOrder;
+  bool Stretch() const { return From || To || FromOrder || ToOrder; }
 };
 
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).

@@ -65,13 +65,16 @@ std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound
 }
 
 void VideoWriter::Frame(const VgaFrame& frame) {
-  if (!video_ || frame.Number < frames_sent_) return;
+  if (!video_) return;
+  if (!have_picture_ && from_first_frame_) origin_ = frame.Number;
+  const uint64_t number = frame.Number - origin_;
+  if (number < frames_sent_) return;
   if (!have_picture_) {
     Draw(frame);
-    SendCanvas(frame.Number + 1);  // from the clock's frame 0
+    SendCanvas(number + 1);  // from the clock's frame 0, or the stretch's first
     return;
   }
-  SendCanvas(frame.Number - frames_sent_);  // frames the machine skipped
+  SendCanvas(number - frames_sent_);  // frames the machine skipped
   if (frame.Changed) Draw(frame);
   SendCanvas(1);
 }
@@ -89,7 +92,7 @@ void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_
 
 std::string VideoWriter::Finish(bool keep) {
   if (!video_) return error_;
-  if (keep && have_picture_) HoldLastPicture();
+  if (keep && have_picture_ && hold_at_end_) HoldLastPicture();
   const bool video_sent = video_->Close();
   encoder_.ClosePipe(kVideoPipe);
   const bool sound_sent = !sound_ || sound_->Close();

@@ -36,6 +36,13 @@ class VideoWriter : public HostHooks {
   // place by Finish); without sound when `with_sound` is false (a machine
   // without the card). Returns empty or a one-line message.
   std::string Open(const std::filesystem::path& file, bool with_sound);
+  // For a stretch of a run: the video begins with the first frame it is
+  // given instead of the clock's frame 0, and, with `hold` false, ends on
+  // the stretch's last frame instead of holding it.
+  void ForStretch(bool hold) {
+    from_first_frame_ = true;
+    hold_at_end_ = hold;
+  }
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   // Ends both streams and waits for ffmpeg; with `keep` moves the video into
@@ -60,6 +67,9 @@ class VideoWriter : public HostHooks {
   static constexpr size_t kCanvasBytes = size_t{kWidth} * kHeight * sizeof(uint32_t);
   PipeFeeder::Shared canvas_ = std::make_shared<std::vector<uint8_t>>(kCanvasBytes);
   uint64_t frames_sent_ = 0;  // video frames so far: the next one's number
+  bool from_first_frame_ = false;
+  bool hold_at_end_ = true;
+  uint64_t origin_ = 0;  // the frame clock's number of video frame 0
   bool have_picture_ = false;
   RateConverter converter_{kAudioRate};
   std::vector<int16_t> converted_;
