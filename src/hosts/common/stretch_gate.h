@@ -19,6 +19,8 @@ class StretchGate : public HostHooks {
   // The machine whose output passes: its clock and its card place each
   // sound frame in time. Called before the run.
   void Attach(Machine* machine);
+  // The next run's stretch begins at `from` instead.
+  void Restart(Time from) { from_ = from; }
   // Called once, at the first hook call at or after `from`.
   void OnArrival(std::function<void(Time now)> arrived) { arrived_ = std::move(arrived); }
 

@@ -38,6 +38,7 @@ const RecordOption kOptions[] = {
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
     {{"--overwrite", "", ""},
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); }},
+    {{"--calm", "", ""}, [](std::string_view, RecordOptions& o) { return SetFlag(o.Calm); }},
     {{"--key-at", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        Time at = 0;
@@ -181,6 +182,8 @@ std::string RecordHelpText() {
              "                         is refused)\n"
              "  --overwrite            replace the frame files already in the --frames folder\n"
              "  --video FILE           the show as a video with its sound, through ffmpeg\n"
+             "  --calm                 frames and video hold pictures back so that the screen\n"
+             "                         flashes at most three times a second (default: exact)\n"
              "  --trace FILE           every port access, one a line: machine time in "
              "microseconds,\n"
              "                         in/out/out16, port and value in hex\n"

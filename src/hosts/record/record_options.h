@@ -23,6 +23,7 @@ struct RecordOptions {
   MachineConfig Machine;    // StopAt carries --max-seconds, or the default limit
   bool LimitGiven = false;  // --max-seconds was given
   bool Overwrite = false;   // --overwrite: frame files from before are replaced
+  bool Calm = false;        // --calm: frames and video keep to three flashes a second
   std::optional<std::filesystem::path> Wav;
   std::optional<std::filesystem::path> Frames;
   std::optional<std::filesystem::path> Video;

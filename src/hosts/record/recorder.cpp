@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/calm_pictures.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
@@ -43,11 +44,18 @@ class RecordOutputs {
 
   bool Any() const { return wav_ || frames_ || trace_ || video_; }
 
-  void AddTo(HookFanOut& hooks) {
-    for (HostHooks* h :
-         std::initializer_list<HostHooks*>{wav_.get(), frames_.get(), trace_.get(), video_.get()}) {
+  // With `calm`, the pictures pass through calm_ on their way to the frames
+  // and the video.
+  void AddTo(HookFanOut& hooks, bool calm) {
+    for (HostHooks* h : std::initializer_list<HostHooks*>{wav_.get(), trace_.get()}) {
       if (h != nullptr) hooks.Add(h);
     }
+    for (HostHooks* h : std::initializer_list<HostHooks*>{frames_.get(), video_.get()}) {
+      if (h != nullptr) pictures_.Add(h);
+    }
+    if (!frames_ && !video_) return;
+    calm_ = std::make_unique<CalmPictures>(pictures_, calm);
+    hooks.Add(calm_.get());
   }
 
   // Finishes every output, moving it into place with `keep` and leaving the
@@ -76,6 +84,8 @@ class RecordOutputs {
   std::unique_ptr<FrameWriter> frames_;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<VideoWriter> video_;
+  HookFanOut pictures_;
+  std::unique_ptr<CalmPictures> calm_;
 };
 
 void Report(std::FILE* err, const std::string& message) {
@@ -114,7 +124,7 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   InterruptOnSignal interrupt;
   ProgressLine progress(err);
   HookFanOut hooks, recorded;
-  outputs.AddTo(recorded);
+  outputs.AddTo(recorded, options.Calm);
   std::unique_ptr<StretchGate> gate;
   hooks.Add(&console);
   if (options.Stretch()) {

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
                   PlayerPosition.Row);
     return std::string(text);
   };
+  settings.ReadPosition = [] {
+    return SongPosition{PlayerPosition.OrderPosition, PlayerPosition.Row};
+  };
   std::span<const char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
   return WindowProgram(args, Program{ZeroSystemGlobals, Main}, settings);
 }

@@ -9,15 +9,19 @@
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/stretch_gate.h"
 #include "hosts/window/logic/card_collector.h"
 #include "hosts/window/logic/clock_watch.h"
 #include "hosts/window/logic/sound_producer.h"
 #include "hosts/window/logic/steered_clock.h"
 #include "hosts/window/real_time_pacer.h"
+#include "hosts/window/screen_keeper.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"
 #include "hosts/window/terminal_input.h"
+#include "hosts/window/window_controls.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
 #include "machine/machine_core.h"
@@ -46,6 +50,8 @@ std::unique_ptr<Output> OpenOn(uint32_t subsystem_flag, std::unique_ptr<SdlSubsy
 }
 
 constexpr const char* kWindowTitle = "Quarrytone";
+// How far ahead the song is walked for its length: past this it loops.
+constexpr Time kLongestWalk = 15 * 60 * kSecond;
 
 double Ms(double frames, double rate) { return frames * 1000.0 / rate; }
 double Ms(Time t) { return static_cast<double>(t) / kMillisecond; }
@@ -85,14 +91,16 @@ class WindowTitle : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
-  WindowTitle(WindowDisplay* display, std::function<std::string()> position)
-      : display_(display), position_(std::move(position)) {}
+  WindowTitle(WindowDisplay* display, std::function<std::string()> position, std::string total)
+      : display_(display), position_(std::move(position)), total_(std::move(total)) {}
 
   void Pace(Time now) override {
     if (now / kSecond == shown_second_) return;
     shown_second_ = now / kSecond;
     Show();
   }
+  // A new run (after a seek) shows its position at once.
+  void Restart() { shown_second_ = -1; }
   void Paused(bool paused) {
     paused_ = paused;
     Show();
@@ -101,22 +109,62 @@ class WindowTitle : public HostHooks {
  private:
   void Show() {
     if (display_ == nullptr || !position_) return;
-    std::string title = std::string(kWindowTitle) + " \u2014 " + position_();
+    std::string title = std::string(kWindowTitle) + " \u2014 " + position_() + ", " +
+                        ClockText(shown_second_ * kSecond) + " of " + total_;
     if (paused_) title += " (paused)";
     SDL_SetWindowTitle(display_->Window(), title.c_str());
   }
 
   WindowDisplay* display_;
   std::function<std::string()> position_;
+  std::string total_;
   Time shown_second_ = -1;
   bool paused_ = false;
 };
+
+// The console's text once: a run replayed after a seek writes what the runs
+// before it wrote, which is not written again.
+class ConsoleOnce : public HostHooks {
+ public:
+  explicit ConsoleOnce(HostHooks& console) : console_(console) {}
+  bool WantsFrames() const override { return false; }
+  bool WantsTrace() const override { return false; }
+  void Restart() { position_ = 0; }
+  void Console(std::string_view utf8) override {
+    const size_t start = position_;
+    position_ += utf8.size();
+    if (position_ <= written_) return;
+    const size_t skip = written_ > start ? written_ - start : 0;
+    console_.Console(utf8.substr(skip));
+    written_ = position_;
+  }
+
+ private:
+  HostHooks& console_;
+  size_t position_ = 0;
+  size_t written_ = 0;
+};
+
+// The song walked ahead of time, for the title's total and the seek keys;
+// empty where the host cannot read the player's position.
+SongMap MapSong(const MachineConfig& config, const Program& program, const PositionReader& read) {
+  if (!read) return {};
+  MachineConfig walk = config;
+  walk.StopAt = kLongestWalk;
+  return WalkSong(walk, program, read, {});
+}
+
+std::string TotalText(const SongMap& map) {
+  if (map.Changes.empty()) return "?";
+  return map.Ends ? ClockText(map.End) : "more than " + ClockText(map.End) + " (the song loops)";
+}
 
 }  // namespace
 
 int WindowMain(const Program& program, const WindowOptions& options,
                const WindowHostSettings& settings) {
   ConsoleWriter console(settings.Out);
+  ConsoleOnce console_once(console);
   TerminalMode terminal(settings.TerminalFd);
   StopSignals signals;  // after the terminal's: a second signal restores it and ends the program
   SdlLibrary sdl;
@@ -127,60 +175,100 @@ int WindowMain(const Program& program, const WindowOptions& options,
       OpenOn<SoundDevice>(SDL_INIT_AUDIO, audio, settings.Err, "audio device", "running silent");
   if (display && options.FullScreen) display->ToggleFullScreen();
 
+  MachineConfig config;
+  config.StandIns = StandInsFor(options.Files);
+  const SongMap map = MapSong(config, program, settings.ReadPosition);
+
   Machine* machine = nullptr;
+  std::vector<KeyPress> history;  // the show's keys of this run, for a replay
   SteadyWallClock clock;
   SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
   WindowInput input(clock, display.get(), terminal.Active() ? settings.TerminalFd : -1,
-                    [&machine](uint16_t key) { machine->PressKey(key); });
+                    [&machine, &history](uint16_t key) {
+                      history.push_back({machine->Now(), key});
+                      machine->PressKey(key);
+                    });
   RealTimePacer pacer(paced, &input);
   ClockWatch watch(clock);
   CardCollector collector;
-  WindowTitle title(display.get(), settings.Position);
+  WindowTitle title(display.get(), settings.Position, TotalText(map));
   InterruptOnSignal interrupt;
   input.OnPause([&](bool paused) {
     if (sound) sound->Pause(paused);
     title.Paused(paused);
   });
+  std::unique_ptr<ScreenKeeper> screen;
+  std::unique_ptr<CalmPictures> calm;
+  if (display) {
+    screen = std::make_unique<ScreenKeeper>(*display);
+    calm = std::make_unique<CalmPictures>(*screen, options.Calm);
+  }
+  SoundCapture recording;
+  WindowControls controls({sound.get(), screen.get(), calm.get(), &recording, settings.Err}, map,
+                          CaptureFolder(options.Captures.value_or(CaptureFolder::DefaultFolder())),
+                          settings.Preferences);
+  input.OnControl([&](KeyAction action) { controls.Handle(action, machine->Now()); });
   std::unique_ptr<SoundProducer> producer;
-  HookFanOut hooks;
-  hooks.Add(&console);
-  if (display) hooks.Add(display.get());
+  // What the viewer sees and hears, from the moment a replay reaches its
+  // target on.
+  HookFanOut live;
+  if (calm) live.Add(calm.get());
+  live.Add(&recording);
   if (sound) {
     producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
                                                &paced);
-    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
-    hooks.Add(producer.get());
+    live.Add(&collector);  // before the pacer: what is due goes out before it sleeps
+    live.Add(producer.get());
   }
-  hooks.Add(&pacer);
-  hooks.Add(&watch);
-  hooks.Add(&title);
+  live.Add(&pacer);
+  live.Add(&watch);
+  live.Add(&title);
+  StretchGate gate(live, 0);
+  HookFanOut hooks;
+  hooks.Add(&console_once);
+  hooks.Add(&gate);
   hooks.Add(&interrupt);
 
-  MachineConfig config;
-  config.StandIns = StandInsFor(options.Files);
-  Machine pc(config, &hooks);
-  machine = &pc;
-  collector.Attach(pc.Card());
   if (sound) sound->Start();
   int status = 0;
-  bool ended = false;  // by the program, not by the viewer or a signal
-  try {
-    status = pc.Run(program).ExitCode;
-    ended = true;
-  } catch (const WindowClosed&) {
-    status = 0;  // closing the window is the viewer's way to stop: not a failure
-  } catch (const RunInterrupted& stop) {
-    status = exit_codes::ForSignal(stop.Signal);
+  for (Time target = 0;;) {
+    Machine pc(config, &hooks);
+    machine = &pc;
+    gate.Restart(target);
+    gate.Attach(&pc);
+    console_once.Restart();
+    title.Restart();
+    pacer.Reanchor();
+    input.NewRun();
+    collector.Attach(pc.Card());
+    // The keys before the target are the run's history; those after it have
+    // not come yet.
+    std::erase_if(history, [target](const KeyPress& key) { return key.At >= target; });
+    for (const KeyPress& key : history) pc.ScheduleKey(key.At, key.Code);
+    try {
+      status = pc.Run(program).ExitCode;
+      HandOverLastScreen(pc);
+      console.Finish();
+      if (std::string line = ExplainFailedRun(status, pc.Core().Files(), config); !line.empty())
+        Say(settings.Err, line);
+      if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
+          StopSignals::Caught() != 0)
+        status = exit_codes::ForSignal(StopSignals::Caught());
+      break;
+    } catch (const SeekRequested& seek) {
+      target = seek.At;
+    } catch (const QuitAtOnce&) {
+      status = 0;  // the viewer's way to stop, like closing the window
+      break;
+    } catch (const WindowClosed&) {
+      status = 0;  // closing the window is the viewer's way to stop: not a failure
+      break;
+    } catch (const RunInterrupted& stop) {
+      status = exit_codes::ForSignal(stop.Signal);
+      break;
+    }
   }
-  if (ended) {
-    HandOverLastScreen(pc);
-    console.Finish();
-    if (std::string line = ExplainFailedRun(status, pc.Core().Files(), config); !line.empty())
-      Say(settings.Err, line);
-    if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
-        StopSignals::Caught() != 0)
-      status = exit_codes::ForSignal(StopSignals::Caught());
-  }
+  controls.Finish();
   console.Finish();
   if (settings.Figures)
     ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "hosts/common/song_map.h"
+#include "hosts/window/logic/window_preferences.h"
 #include "hosts/window/window_options.h"
 #include "machine/machine.h"
 
@@ -20,6 +22,11 @@ struct WindowHostSettings {
   // Where the program is, for the window's title ("order 12, row 34"); none
   // when empty.
   std::function<std::string()> Position;
+  // The player's position, for the song's length and the seek keys; none
+  // when empty (then only the time keys seek).
+  PositionReader ReadPosition;
+  // Where volume and mute are remembered.
+  std::filesystem::path Preferences = PreferencesFile();
 };
 
 // Runs `program` in real time: in a window with sound where there is a display

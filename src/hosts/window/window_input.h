@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/logic/window_keys.h"
 #include "hosts/window/terminal_input.h"
 
 class WindowDisplay;
@@ -33,7 +34,15 @@ class WindowInput : public InputWaiter {
   // terminal. Both, and `clock`, must outlive this.
   WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink);
 
+  // Told of the window's own chords (seek, volume, captures, ...); it may
+  // throw to end the run (a seek, Ctrl+Q).
+  using ControlSink = std::function<void(KeyAction action)>;
+
   void OnPause(PauseSink sink) { pause_sink_ = std::move(sink); }
+  void OnControl(ControlSink sink) { control_sink_ = std::move(sink); }
+  // A run begins (again, after a seek): keys reach the show once more.
+  void NewRun() { run_over_ = false; }
+  bool Paused() const { return paused_; }
 
   void Poll() override;
   // Returns early, true, only for a key; other events are handled on the way.
@@ -63,6 +72,7 @@ class WindowInput : public InputWaiter {
   std::unique_ptr<TerminalKeyReader> terminal_;
   KeySink sink_;
   PauseSink pause_sink_;
+  ControlSink control_sink_;
   bool key_arrived_ = false;
   bool paused_ = false;
   bool run_over_ = false;

@@ -12,7 +12,10 @@ class CardCollector : public HostHooks {
   static constexpr Time kInterval = 4 * kMillisecond;
 
   // The card of the machine these hooks serve; null (no card) collects nothing.
-  void Attach(Gf1* card) { card_ = card; }
+  void Attach(Gf1* card) {
+    card_ = card;
+    last_ = 0;
+  }
 
   void Pace(Time now) override;
   // Collects, and has the machine wake again within kInterval to collect more.
