@@ -87,7 +87,7 @@ std::vector<FileStandIn> StandInsFor(const ShowFiles& files) {
   return stand_ins;
 }
 
-std::string ExplainFailedRun(int exit_code, const DosFiles& files, const MachineConfig& config) {
+std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config) {
   if (exit_code == 0) return {};
   if (const auto& problem = files.LastProblem())
     return Lead(problem->Name, problem->Path) + ": " + Reason(*problem);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hosts/common/number_parse.h"
+#include "support/number_parse.h"
 
 namespace {
 

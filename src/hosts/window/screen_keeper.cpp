@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "hosts/common/png_file.h"
 #include "machine/vga/text_font.h"
+#include "support/png_encoder.h"
 
 namespace {
 

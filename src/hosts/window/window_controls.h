@@ -11,9 +11,9 @@
 #include "hosts/common/calm_pictures.h"
 #include "hosts/common/capture_folder.h"
 #include "hosts/common/song_map.h"
-#include "hosts/window/logic/window_keys.h"
-#include "hosts/window/logic/window_preferences.h"
 #include "hosts/window/screen_keeper.h"
+#include "hosts/window/window_keys.h"
+#include "hosts/window/window_preferences.h"
 #include "machine/time.h"
 
 class SoundDevice;

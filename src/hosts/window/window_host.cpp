@@ -4,18 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "hosts/common/card_collector.h"
 #include "hosts/common/console_writer.h"
-#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/song_map.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/stretch_gate.h"
-#include "hosts/window/logic/card_collector.h"
-#include "hosts/window/logic/clock_watch.h"
-#include "hosts/window/logic/sound_producer.h"
-#include "hosts/window/logic/steered_clock.h"
+#include "hosts/window/real_time/clock_watch.h"
+#include "hosts/window/real_time/sound_producer.h"
+#include "hosts/window/real_time/steered_clock.h"
 #include "hosts/window/real_time_pacer.h"
 #include "hosts/window/screen_keeper.h"
 #include "hosts/window/sdl_library.h"
@@ -24,7 +23,7 @@
 #include "hosts/window/window_controls.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
-#include "machine/machine_core.h"
+#include "support/exit_codes.h"
 
 namespace {
 
@@ -249,7 +248,7 @@ int WindowMain(const Program& program, const WindowOptions& options,
       status = pc.Run(program).ExitCode;
       HandOverLastScreen(pc);
       console.Finish();
-      if (std::string line = ExplainFailedRun(status, pc.Core().Files(), config); !line.empty())
+      if (std::string line = ExplainFailedRun(status, pc.Files(), config); !line.empty())
         Say(settings.Err, line);
       if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
           StopSignals::Caught() != 0)

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "hosts/common/song_map.h"
-#include "hosts/window/logic/window_preferences.h"
 #include "hosts/window/window_options.h"
+#include "hosts/window/window_preferences.h"
 #include "machine/machine.h"
 
 struct WindowHostSettings {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "hosts/window/logic/wall_clock.h"
-#include "hosts/window/logic/window_keys.h"
+#include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/terminal_input.h"
+#include "hosts/window/window_keys.h"
 
 class WindowDisplay;
 

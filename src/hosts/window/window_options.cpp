@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "hosts/common/capture_folder.h"
-#include "hosts/window/logic/window_keys.h"
-#include "hosts/window/logic/window_preferences.h"
+#include "hosts/window/window_keys.h"
+#include "hosts/window/window_preferences.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hosts/window/logic/window_preferences.h"
+#include "hosts/window/window_preferences.h"
 
 #include <gtest/gtest.h>
 
