@@ -65,12 +65,14 @@ SongPosition SongMap::PositionAt(Time t) const {
   return after == Changes.begin() ? SongPosition{} : std::prev(after)->Position;
 }
 
-std::string ClockText(Time t) {
+std::string ClockText(Time t, bool with_tenths) {
   const int64_t tenths = std::max<Time>(t, 0) / (kSecond / 10);
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
                 static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
-  return text;
+  std::string clock = text;
+  if (!with_tenths) clock.resize(clock.size() - 2);
+  return clock;
 }
 
 std::string ParseSongPosition(std::string_view text, SongPosition& position) {

@@ -58,5 +58,5 @@ std::string ParseSongPosition(std::string_view text, SongPosition& position);
 // "order 42, row 16"
 std::string PositionText(SongPosition position);
 
-// "1:23.4" for a machine time: minutes, seconds and tenths.
-std::string ClockText(Time t);
+// "1:23.4" for a machine time: minutes, seconds and tenths ("1:23" without).
+std::string ClockText(Time t, bool tenths = true);

@@ -109,7 +109,7 @@ class WindowTitle : public HostHooks {
   void Show() {
     if (display_ == nullptr || !position_) return;
     std::string title = std::string(kWindowTitle) + " \u2014 " + position_() + ", " +
-                        ClockText(shown_second_ * kSecond) + " of " + total_;
+                        ClockText(shown_second_ * kSecond, false) + " of " + total_;
     if (paused_) title += " (paused)";
     SDL_SetWindowTitle(display_->Window(), title.c_str());
   }
@@ -155,7 +155,8 @@ SongMap MapSong(const MachineConfig& config, const Program& program, const Posit
 
 std::string TotalText(const SongMap& map) {
   if (map.Changes.empty()) return "?";
-  return map.Ends ? ClockText(map.End) : "more than " + ClockText(map.End) + " (the song loops)";
+  return map.Ends ? ClockText(map.End, false)
+                  : "more than " + ClockText(map.End, false) + " (the song loops)";
 }
 
 }  // namespace
