@@ -163,6 +163,87 @@ def check_full_screen(b, check):
     check.expect(True, "F11 leaves full screen")
 
 
+def check_warning(b, check):
+    """The warning about flashing pictures before the first start (with
+    ?autostart over the boot text)."""
+    wait_status(b, lambda s: s["warningShown"], 5, "the flashing warning")
+    check.expect(True, "the flashing warning is shown before the show")
+
+
+def check_warning_gone(b, check):
+    wait_status(b, lambda s: not s["warningShown"], 10, "the warning gone after a few seconds")
+    check.expect(True, "with ?autostart the warning goes after a few seconds")
+
+
+def machine_advance(b, seconds):
+    before = status(b)["machineMs"]
+    time.sleep(seconds)
+    return status(b)["machineMs"] - before
+
+
+def check_controls(b, check, screens):
+    """Pause, volume, mute and calm from the controls and the player's keys,
+    remembered in the page's storage."""
+    b.click("#pause")
+    time.sleep(0.3)
+    still = machine_advance(b, 1)
+    check.expect(status(b)["paused"] and abs(still) < 60,
+                 f"paused: the machine's time moved {still:.0f} ms in a second")
+    b.screenshot(os.path.join(screens, "web-controls.png"))
+    b.click("#pause")
+    moving = machine_advance(b, 1)
+    check.expect(not status(b)["paused"] and moving > 500,
+                 f"going on: the machine's time moved {moving:.0f} ms in a second")
+    # The player's keys where a button has the focus, not the screen.
+    b.run("document.getElementById('mute').focus()")
+    b.press("\ue015")  # Down
+    b.press("\ue015")
+    s = wait_status(b, lambda s: abs(s["volume"] - 0.8) < 1e-9, 3, "volume 0.8 after two Downs")
+    time.sleep(0.2)
+    gain = status(b)["soundGain"]
+    check.expect(gain is not None and abs(gain - 0.8) < 0.02,
+                 f"Down twice: volume {s['volume']:.1f}, the sound's gain {gain}")
+    b.press("m")
+    time.sleep(0.2)
+    s = status(b)
+    check.expect(s["muted"] and s["soundGain"] < 0.01, f"M mutes (gain {s['soundGain']})")
+    b.press("m")
+    b.click("#calm")
+    stored = b.run("return [localStorage.getItem('quarrytone.volume'), "
+                   "localStorage.getItem('quarrytone.muted'), localStorage.getItem('quarrytone.calm')]")
+    check.expect(stored == ["0.8", "false", "true"] and status(b)["calm"],
+                 f"volume, mute and calm remembered: {stored}")
+    b.click("#calm")
+    b.run("document.getElementById('screen').focus()")
+
+
+def tap(b, css):
+    box = b.run(f"const r = document.querySelector('{css}').getBoundingClientRect();"
+                "return [r.x + r.width / 2, r.y + r.height / 2]")
+    point = [{"x": box[0], "y": box[1]}]
+    b.devtools("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+    b.devtools("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def check_tap_to_credits(b, check):
+    """A tap on the screen is the show's key: the show ends."""
+    wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h before the tap")
+    tap(b, "#screen")
+    s = wait_status(b, lambda s: CREDITS in s["text"], 30, "the credits after a tap")
+    check.expect(s["taps"] == 1 and s["exitCode"] == 0,
+                 f"a tap ends the show ({s['taps']} tap, exit code {s['exitCode']})")
+
+
+def check_failure_named(b, check):
+    """A file the show cannot read: the page says which and why, as the
+    native programs do."""
+    b.run(DROP, "short.dat", base64.b64encode(b"not pictures at all").decode())
+    s = wait_status(b, lambda s: s["exitCode"] not in (None, 0), 15, "the run's failure")
+    failure = s["failure"] or ""
+    check.expect("short.dat" in failure and "exit code" in failure,
+                 f"the failure is named: {failure}")
+
+
 def check_key_to_credits(b, check, screens):
     b.run("document.getElementById('screen').focus()")
     b.press(" ")
@@ -352,8 +433,11 @@ def run_checks(url, site, screens, module):
     check = Check()
 
     def whole_show(b):
+        check_warning(b, check)
         check_boot_and_show(b, check, screens)
+        check_warning_gone(b, check)
         check_sound(b, check)
+        check_controls(b, check, screens)
         check_full_screen(b, check)
         check_key_to_credits(b, check, screens)
         check_play_again(b, check)
@@ -361,6 +445,7 @@ def run_checks(url, site, screens, module):
 
     session(check, url + "?autostart", PLAYING, whole_show)
     def started_by_hand(b):
+        check_warning(b, check)
         check_start_button(b, check)
         check_chosen_files(b, check, site)
         check_held_up(b, check)  # last: the page stays hidden after it
@@ -370,6 +455,8 @@ def run_checks(url, site, screens, module):
         check_sound(b, check, "scriptprocessor")
         check_large_drop(b, check)
         check_drop(b, check, module)  # during the show, where the run is cut short
+        check_tap_to_credits(b, check)
+        check_failure_named(b, check)
 
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
     session(check, url + "?autostart", GESTURE_FIRST, lambda b: check_autostart_held(b, check),

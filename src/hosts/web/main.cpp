@@ -1,6 +1,7 @@
 // quarrytone in a web page: the show's runs one after the other, each on a
 // fresh machine whose DOS folder holds the files the page put there.
 #include "driver/driver.h"
+#include "hosts/common/show_files.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
 #include "machine/machine.h"
@@ -21,7 +22,7 @@ void RunOnce() {
   // What the program left on the screen reaches the page at the next retrace.
   pc.Display().CatchUp(pc.Display().NextRetraceStart(pc.Now()));
   host.Flush(pc.Now());
-  page::RunEnded(result.ExitCode);
+  page::RunEnded(result.ExitCode, ExplainFailedRun(result.ExitCode, pc.Files(), config));
   page::WaitForNewRun();
 }
 

@@ -15,7 +15,8 @@ EM_JS(void, quarrytone_picture, (const uint8_t* rgba, int width, int height, dou
 EM_JS(void, quarrytone_text, (const char* utf8, size_t length),
       { Module.page.text(UTF8ToString(utf8, length)); });
 EM_JS(int, quarrytone_next_key, (), { return Module.page.nextKey(); });
-EM_JS(void, quarrytone_run_ended, (int code), { Module.page.runEnded(code); });
+EM_JS(void, quarrytone_run_ended, (int code, const char* explained, size_t length),
+      { Module.page.runEnded(code, UTF8ToString(explained, length)); });
 
 namespace page {
 
@@ -29,6 +30,8 @@ void Picture(const uint8_t* rgba, int width, int height, double machine_ms) {
 }
 void Text(std::string_view utf8) { quarrytone_text(utf8.data(), utf8.size()); }
 int NextKey() { return quarrytone_next_key(); }
-void RunEnded(int exit_code) { quarrytone_run_ended(exit_code); }
+void RunEnded(int exit_code, std::string_view explained) {
+  quarrytone_run_ended(exit_code, explained.data(), explained.size());
+}
 
 }  // namespace page

@@ -23,6 +23,8 @@ void Picture(const uint8_t* rgba, int width, int height, double machine_ms);
 void Text(std::string_view utf8);
 // The next key the user pressed (BIOS key code), or -1 when there is none.
 int NextKey();
-void RunEnded(int exit_code);
+// `explained` names what a failed run could not read (empty when it ended
+// well or there is nothing to add).
+void RunEnded(int exit_code, std::string_view explained);
 
 }  // namespace page

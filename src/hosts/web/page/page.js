@@ -26,6 +26,16 @@ const kLargestFile = 16 * 1048576;
 // that asks for a frame then, so that each picture costs the browser about
 // one frame.
 const kHalfFrameMs = 8;
+// With ?autostart the warning about flashing pictures stays this long over
+// the boot text.
+const kAutostartWarningMs = 5000;
+// Two taps this close together are a double tap (full screen); a tap alone
+// is the show's key once this has passed.
+const kDoubleTapMs = 300;
+// The key a tap presses: the space bar.
+const kTapKey = 0x3920;
+// What the page remembers between visits.
+const kStored = { volume: 'quarrytone.volume', muted: 'quarrytone.muted', calm: 'quarrytone.calm' };
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
@@ -35,7 +45,7 @@ const sound = new SoundOutput();
 const screen = new Screen(canvas, stage);
 const state = {
   runs: 0, exitCode: null, text: '', module: kModuleName, pictures: kPicturesName,
-  started: false, firstTextMs: null,
+  started: false, firstTextMs: null, paused: false, captures: 0, taps: 0, failure: null,
 };
 let machine = null;
 // What the machine's runners use of the page (runner.js).
@@ -43,7 +53,7 @@ const pageSide = {
   sound, screen,
   planFrame: () => planFrame(),
   showText: (utf8) => showText(utf8),
-  runEnded: (code) => runEnded(code),
+  runEnded: (code, explained) => runEnded(code, explained),
   moveMachineToPage: (reason) => moveMachineToPage(reason),
   runs: () => state.runs,
 };
@@ -56,13 +66,24 @@ function showText(utf8) {
   $('console').textContent = state.text.slice(-2000);
 }
 
-function runEnded(code) {
+// A failed run as the native programs report it: the show's own message,
+// and the line that names the file and what was wrong, under the names the
+// visitor gave the files.
+function failureLine(code, explained) {
+  const said = state.text.trim().split('\n').pop().trim();
+  const named = (explained || '').replaceAll('/show/', '')
+    .replaceAll(kModuleName, state.module).replaceAll(kPicturesName, state.pictures);
+  return `The show stopped with exit code ${code}` + (said ? `: "${said}"` : '') +
+         (named ? ` (${named})` : '') + '.';
+}
+
+function runEnded(code, explained) {
   state.exitCode = code;
   machine.markEnded();
   planFrame();
   $('again').hidden = false;
-  say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.'
-                 : `The show stopped with exit code ${code}.`);
+  state.failure = code === 0 ? null : failureLine(code, explained);
+  say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.' : state.failure);
 }
 
 // Draws at the display's next frame once a waiting picture is due, and
@@ -79,9 +100,11 @@ function frameLoop() {
   planFrame();
 }
 function planFrame() {
-  if (frameRequested || screen.queue.length === 0) return;
+  if (frameRequested || (screen.queue.length === 0 && !screen.holding())) return;
   clearTimeout(frameTimer);
-  const dueInMs = screen.queue[0].at - machine.heardMs(performance.now());
+  // A picture calm mode holds back is looked at again each frame.
+  const dueInMs = screen.queue.length === 0 ? 0
+    : screen.queue[0].at - machine.heardMs(performance.now());
   if (dueInMs > kHalfFrameMs) {
     frameTimer = setTimeout(planFrame, dueInMs - kHalfFrameMs);
   } else {
@@ -148,6 +171,7 @@ async function useFiles(files) {
 }
 
 function newRun() {
+  setPaused(false);
   $('again').hidden = true;
   state.text = '';
   state.exitCode = null;
@@ -156,13 +180,126 @@ function newRun() {
   machine.newRun();
 }
 
+// The keys of a player, where the page and not the show's screen has the
+// focus (a button, the volume): pause, sound, volume, full screen.
+function playerKey(event) {
+  const volume = Number($('volume').value);
+  const step = { ArrowUp: 0.1, ArrowRight: 0.1, ArrowDown: -0.1, ArrowLeft: -0.1 }[event.key];
+  if (event.key === ' ' || event.key === 'k') {
+    if (document.activeElement && document.activeElement.tagName === 'BUTTON' && event.key === ' ')
+      return false;  // the button's own
+    setPaused(!state.paused);
+  } else if (event.key === 'm') {
+    setMuted(!$('mute').classList.contains('on'));
+  } else if (step !== undefined && document.activeElement !== $('volume')) {
+    setVolume(Math.min(1, Math.max(0, Math.round((volume + step) * 10) / 10)));
+  } else if (event.key === 'f') {
+    toggleFullScreen();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 function onKey(event) {
   const decision = PcKeys.decide(event);
+  // The first key under the autoplay rule starts the sound and is not the
+  // show's: it would end the show the moment it is heard.
+  const startsSound = state.started && sound.context !== null && !sound.running() && !state.paused;
   sound.resume();
   if (decision === null) return;
+  if (decision === 'fullscreen') {
+    event.preventDefault();
+    if (!event.repeat) toggleFullScreen();
+    return;
+  }
+  if (document.activeElement !== canvas && document.activeElement !== document.body) {
+    if (playerKey(event)) event.preventDefault();
+    return;
+  }
   event.preventDefault();
-  if (decision === 'fullscreen') { if (!event.repeat) toggleFullScreen(); return; }
-  if (state.started) machine.key(decision);
+  if (startsSound) return;
+  if (state.started && !state.paused) machine.key(decision);
+}
+
+function setPaused(paused) {
+  if (!state.started || state.exitCode !== null) paused = false;
+  state.paused = paused;
+  sound.setPaused(paused);
+  machine.setPaused(paused);
+  $('pause').textContent = paused ? 'Go on' : 'Pause';
+  $('pause').setAttribute('aria-pressed', String(paused));
+}
+
+function store(name, value) {
+  try { localStorage.setItem(name, String(value)); } catch { /* private mode: not kept */ }
+}
+
+function stored(name) {
+  try { return localStorage.getItem(name); } catch { return null; }
+}
+
+function setVolume(volume) {
+  $('volume').value = String(volume);
+  store(kStored.volume, volume);
+  setMuted(false);
+}
+
+function setMuted(muted) {
+  $('mute').classList.toggle('on', muted);
+  $('mute').textContent = muted ? 'Sound on' : 'Sound off';
+  $('mute').setAttribute('aria-pressed', String(muted));
+  store(kStored.muted, muted);
+  sound.setVolume(Number($('volume').value), muted);
+}
+
+function setCalm(calm) {
+  $('calm').checked = calm;
+  screen.calm = calm;
+  store(kStored.calm, calm);
+}
+
+async function capture() {
+  const png = await screen.capture();
+  if (!png) return;
+  state.captures++;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(png);
+  link.download = `quarrytone-${String(state.captures).padStart(4, '0')}.png`;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// A tap on the screen is the show's key, a double tap full screen: a tap
+// waits that long for a second one.
+let tapTimer = 0;
+function onTap(event) {
+  if (event.pointerType === 'mouse') return;
+  event.preventDefault();
+  if (tapTimer) {
+    clearTimeout(tapTimer);
+    tapTimer = 0;
+    toggleFullScreen();
+    return;
+  }
+  const startsSound = state.started && sound.context !== null && !sound.running();
+  sound.resume();
+  tapTimer = setTimeout(() => {
+    tapTimer = 0;
+    state.taps++;
+    if (state.started && !state.paused && !startsSound) machine.key(kTapKey);
+  }, kDoubleTapMs);
+}
+
+function restorePreferences() {
+  const volume = Number(stored(kStored.volume));
+  if (stored(kStored.volume) !== null && Number.isFinite(volume)) {
+    $('volume').value = String(Math.min(1, Math.max(0, volume)));
+  }
+  setMuted(stored(kStored.muted) === 'true');
+  setCalm(stored(kStored.calm) === 'true');
 }
 
 function toggleFullScreen() {
@@ -172,7 +309,14 @@ function toggleFullScreen() {
 
 function wireControls() {
   document.addEventListener('keydown', onKey);
-  document.addEventListener('pointerdown', () => sound.resume());
+  document.addEventListener('pointerdown', () => { if (!state.paused) sound.resume(); });
+  canvas.addEventListener('pointerup', onTap);
+  canvas.addEventListener('dblclick', toggleFullScreen);
+  $('pause').addEventListener('click', () => setPaused(!state.paused));
+  $('mute').addEventListener('click', () => setMuted(!$('mute').classList.contains('on')));
+  $('volume').addEventListener('input', () => setVolume(Number($('volume').value)));
+  $('calm').addEventListener('change', () => setCalm($('calm').checked));
+  $('capture').addEventListener('click', capture);
   $('fullscreen').addEventListener('click', toggleFullScreen);
   $('again').addEventListener('click', newRun);
   $('files').addEventListener('change', (event) => {
@@ -192,6 +336,7 @@ function start() {
   state.started = true;
   state.runs = 1;
   $('start').hidden = true;
+  $('warning').hidden = true;
   sound.resume();
   canvas.focus();
   machine.start();
@@ -243,8 +388,13 @@ async function load() {
   }
   if (machine === null) machine = await pageMachine(files);
   say('Drop or choose your own module (.s3m) or pictures (.dat) to restart the show with them.');
-  if (params.has('autostart') || sound.running()) {
+  restorePreferences();
+  if (sound.problem) say(sound.problem);
+  $('warning').hidden = false;
+  if (params.has('autostart')) {
     start();
+    $('warning').hidden = false;
+    setTimeout(() => { $('warning').hidden = true; }, kAutostartWarningMs);
   } else {
     $('start').hidden = false;
     $('start').addEventListener('click', start);
@@ -262,6 +412,12 @@ window.quarrytone = {
       text: state.text,
       mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
       picturesDrawn: screen.drawn,
+      flashesShown: screen.flashes,
+      calm: screen.calm,
+      warningShown: !$('warning').hidden,
+      volume: Number($('volume').value),
+      muted: $('mute').classList.contains('on'),
+      soundGain: sound.gain ? sound.gain.gain.value : null,
       framesAsked,
       machineMs: figures.machineMs || 0,
       machineBusyMs: figures.machineBusyMs || 0,

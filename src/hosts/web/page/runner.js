@@ -1,7 +1,7 @@
 // The two ways to run the machine: on the page's own thread (PageMachine)
 // or in the AudioWorklet (WorkletMachine, worklet/machine-processor.js).
 // Both take the page's side as `page`: { sound, screen, planFrame(),
-// showText(utf8), runEnded(code), moveMachineToPage(reason), runs() }.
+// showText(utf8), runEnded(code, explained), moveMachineToPage(reason), runs() }.
 import { Pacer } from './clock.js';
 
 const kShowFolder = '/show';
@@ -34,7 +34,7 @@ export class PageMachine {
       },
       text: (utf8) => page.showText(utf8),
       nextKey: () => (self().keys.length > 0 ? self().keys.shift() : -1),
-      runEnded: (code) => page.runEnded(code),
+      runEnded: (code, explained) => page.runEnded(code, explained),
     };
   }
 
@@ -45,6 +45,7 @@ export class PageMachine {
   start() { this.wasm.callMain([]); }
   key(code) { this.keys.push(code); }
   markEnded() { this.pacer.ended = true; }
+  setPaused(paused) { this.pacer.setPaused(paused); }
   presented() {}
 
   newRun() {
@@ -117,7 +118,7 @@ export class WorkletMachine {
     } else if (m.type === 'text') {
       this.page.showText(m.utf8);
     } else if (m.type === 'ended') {
-      this.page.runEnded(m.code);
+      this.page.runEnded(m.code, m.explained);
     }
   }
 
@@ -136,6 +137,7 @@ export class WorkletMachine {
   start() { this.port.postMessage({ type: 'start' }); }
   key(code) { this.port.postMessage({ type: 'key', code }); }
   markEnded() { this.ended = true; }
+  setPaused() {}  // the audio thread holds, and the machine with it
   presented() { this.took(this.untaken); }
 
   newRun() {

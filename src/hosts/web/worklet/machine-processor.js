@@ -53,9 +53,9 @@ class MachineProcessor extends AudioWorkletProcessor {
       picture: (rgba, width, height, ms) => this.picture(rgba, width, height, ms),
       text: (utf8) => this.port.postMessage({ type: 'text', run: this.run, utf8 }),
       nextKey: () => (this.keys.length > 0 ? this.keys.shift() : -1),
-      runEnded: (code) => {
+      runEnded: (code, explained) => {
         this.sendHeldPicture();
-        this.port.postMessage({ type: 'ended', run: this.run, code });
+        this.port.postMessage({ type: 'ended', run: this.run, code, explained });
       },
     };
     const failed = (error) => this.port.postMessage({ type: 'failed', message: String(error) });
