@@ -244,6 +244,60 @@ def check_failure_named(b, check):
                  f"the failure is named: {failure}")
 
 
+SEEK = """
+const s = document.getElementById('seek');
+s.value = String(arguments[0]);
+s.dispatchEvent(new Event('change'));
+"""
+
+
+def seek(b, ms):
+    """Moves the show with the timeline; returns how long the seek took."""
+    count = len(status(b)["seeks"])
+    b.run(SEEK, ms)
+    s = wait_status(b, lambda s: len(s["seeks"]) > count, 10, f"the seek to {ms / 1000:.0f} s")
+    return s["seeks"][-1]["tookMs"]
+
+
+def check_timeline(b, check, screens):
+    """The timeline: the song's length and its parts before the end, seeks
+    by click and by key that land where they were sent, in time."""
+    t = wait_status(b, lambda s: s["timeline"]["max"] > 0, 5, "the song's length")["timeline"]
+    check.expect(t["max"] > 200000 and t["marks"] == 8 and "loops" not in t["total"],
+                 f"the timeline knows the length before the end: {t['total']}, {t['marks']} marks")
+    took = []
+    for target in (30000, 90000, 150000, 215000, 60000):
+        took.append(seek(b, target))
+        time.sleep(1.5)
+        s = status(b)
+        heard = s["heardMs"] or 0
+        check.expect(abs(heard - target - 1500) < 1500 and s["mode"] == "13h",
+                     f"a seek to {target / 1000:.0f} s took {took[-1]:.0f} ms; "
+                     f"heard {heard / 1000:.1f} s later, {s['timeline']['where']}")
+    check.expect(max(took) <= 1500, f"the longest seek took {max(took):.0f} ms")
+    b.screenshot(os.path.join(screens, "web-timeline.png"))
+    before = status(b)["heardMs"]
+    b.run("document.getElementById('seek').focus()")
+    count = len(status(b)["seeks"])
+    b.press("\ue00f")  # Page Down: the next part
+    s = wait_status(b, lambda s: len(s["seeks"]) > count, 10, "a seek by Page Down")
+    check.expect(s["seeks"][-1]["target"] > before, "Page Down on the timeline goes to the next part")
+    b.run("document.getElementById('screen').focus()")
+
+
+def check_key_then_seek_back(b, check):
+    """A key ends the show; a seek to before it plays on as if it had not come."""
+    b.run("document.getElementById('screen').focus()")
+    b.press(" ")
+    time.sleep(1.5)
+    seek(b, 40000)
+    time.sleep(3)
+    s = status(b)
+    where = s["timeline"]["where"]
+    check.expect(s["exitCode"] is None and "order 63" not in where,
+                 f"a seek to before the key plays on: {where}")
+
+
 def check_key_to_credits(b, check, screens):
     b.run("document.getElementById('screen').focus()")
     b.press(" ")
@@ -438,6 +492,8 @@ def run_checks(url, site, screens, module):
         check_warning_gone(b, check)
         check_sound(b, check)
         check_controls(b, check, screens)
+        check_timeline(b, check, screens)
+        check_key_then_seek_back(b, check)
         check_full_screen(b, check)
         check_key_to_credits(b, check, screens)
         check_play_again(b, check)

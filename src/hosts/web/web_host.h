@@ -1,4 +1,5 @@
-// The machine's hooks in the web page: pictures and sound go to the page,
+// The machine's hooks in the web page: pictures and sound go to the page (the
+// text goes by main.cpp, once across a seek's runs),
 // keys come from it, and the machine runs only as far ahead as the page lets
 // it (the page paces it by its sound clock, see page/page.js).
 #pragma once
@@ -10,9 +11,17 @@
 
 class Machine;
 
+#include "hosts/common/song_map.h"
+
 // Thrown from a hook when the page asks for a new run; it unwinds the
-// machine's run to the loop in main.
-struct NewRunRequested {};
+// machine's run to the loop in main. `SeekTo` is where the new run is to
+// be seen from, or negative for a run from the start with its keys forgotten.
+struct NewRunRequested {
+  Time SeekTo;
+};
+
+// What the page's wait answers mean (page_bridge.h), as a NewRunRequested.
+NewRunRequested NewRunFrom(double answer);
 
 class WebHost : public HostHooks {
  public:
@@ -20,10 +29,13 @@ class WebHost : public HostHooks {
   // before the speakers can stay short.
   static constexpr Time kSoundInterval = 4 * kMillisecond;
 
-  // The machine whose card to collect and whose keyboard to fill.
-  void Attach(Machine* machine) { machine_ = machine; }
+  // The machine whose card to collect and whose keyboard to fill; the keys
+  // the page passes on are noted in `keys` with their times.
+  void Attach(Machine* machine, std::vector<KeyPress>* keys) {
+    machine_ = machine;
+    keys_ = keys;
+  }
 
-  void Console(std::string_view utf8) override;
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   bool WantsTrace() const override { return false; }
@@ -39,6 +51,7 @@ class WebHost : public HostHooks {
   void TakeKeys();
 
   Machine* machine_ = nullptr;
+  std::vector<KeyPress>* keys_ = nullptr;
   Time allowed_ = 0;  // the page lets the machine run to here
   Time collected_ = 0;
   std::vector<int16_t> sound_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/common/card_collector.h"
+#include "hosts/common/console_once.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
@@ -119,29 +120,6 @@ class WindowTitle : public HostHooks {
   std::string total_;
   Time shown_second_ = -1;
   bool paused_ = false;
-};
-
-// The console's text once: a run replayed after a seek writes what the runs
-// before it wrote, which is not written again.
-class ConsoleOnce : public HostHooks {
- public:
-  explicit ConsoleOnce(HostHooks& console) : console_(console) {}
-  bool WantsFrames() const override { return false; }
-  bool WantsTrace() const override { return false; }
-  void Restart() { position_ = 0; }
-  void Console(std::string_view utf8) override {
-    const size_t start = position_;
-    position_ += utf8.size();
-    if (position_ <= written_) return;
-    const size_t skip = written_ > start ? written_ - start : 0;
-    console_.Console(utf8.substr(skip));
-    written_ = position_;
-  }
-
- private:
-  HostHooks& console_;
-  size_t position_ = 0;
-  size_t written_ = 0;
 };
 
 // The song walked ahead of time, for the title's total and the seek keys;

@@ -21,6 +21,7 @@ export class Pacer {
     this.resolve = null;  // the machine's pending wait
     this.timer = 0;
     this.newRun = false;
+    this.newRunAnswer = -1;  // what the machine's wait returns for the new run
     this.ended = false;   // the run has ended; the machine waits for a new one
     this.paused = false;  // the viewer paused: the machine's time stands still
     this.busyMs = 0;      // wall time spent running the machine (figures)
@@ -94,8 +95,9 @@ export class Pacer {
     if (!this.resolve) return;
     clearTimeout(this.timer);
     if (this.newRun) {
+      const answer = this.newRunAnswer;
       this.restart();
-      return this.finish(-1);
+      return this.finish(answer);
     }
     this.finish(this.allowedMs(performance.now()));
   }
@@ -123,6 +125,7 @@ export class Pacer {
     this.machineMs = 0;
     this.anchor = null;
     this.newRun = false;
+    this.newRunAnswer = -1;
     this.sound.reset();
   }
 }

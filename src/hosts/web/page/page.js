@@ -35,6 +35,13 @@ const kDoubleTapMs = 300;
 // The key a tap presses: the space bar.
 const kTapKey = 0x3920;
 // What the page remembers between visits.
+// The parts of the show by the order each begins at, for the timeline's
+// marks (as src/hosts/common/show_stretches.h has them).
+const kStretches = [[0, 'strobe'], [8, 'a picture a row'], [22, 'pairs'], [42, 'sunset'],
+  [46, 'dissolve'], [48, 'second strobe'], [56, 'late pictures'], [63, 'closing']];
+// How far the seek keys move, and how often the timeline follows the show.
+const kSeekStepMs = 5000;
+const kTimelineEveryMs = 250;
 const kStored = { volume: 'quarrytone.volume', muted: 'quarrytone.muted', calm: 'quarrytone.calm' };
 
 const $ = (id) => document.getElementById(id);
@@ -46,6 +53,7 @@ const screen = new Screen(canvas, stage);
 const state = {
   runs: 0, exitCode: null, text: '', module: kModuleName, pictures: kPicturesName,
   started: false, firstTextMs: null, paused: false, captures: 0, taps: 0, failure: null,
+  song: null, seeks: [], seeking: null, heardMs: null, where: null,
 };
 let machine = null;
 // What the machine's runners use of the page (runner.js).
@@ -56,6 +64,8 @@ const pageSide = {
   runEnded: (code, explained) => runEnded(code, explained),
   moveMachineToPage: (reason) => moveMachineToPage(reason),
   runs: () => state.runs,
+  songMap: (triples, endMs, ends) => songMap(triples, endMs, ends),
+  seekArrived: (ms) => seekArrived(ms),
 };
 
 const say = (message) => { $('status').textContent = message; };
@@ -172,6 +182,7 @@ async function useFiles(files) {
 
 function newRun() {
   setPaused(false);
+  state.seeking = null;
   $('again').hidden = true;
   state.text = '';
   state.exitCode = null;
@@ -183,15 +194,17 @@ function newRun() {
 // The keys of a player, where the page and not the show's screen has the
 // focus (a button, the volume): pause, sound, volume, full screen.
 function playerKey(event) {
+  if (document.activeElement === $('volume') && event.key.startsWith('Arrow')) return false;
+  if (seekKey(event.key)) return true;
   const volume = Number($('volume').value);
-  const step = { ArrowUp: 0.1, ArrowRight: 0.1, ArrowDown: -0.1, ArrowLeft: -0.1 }[event.key];
+  const step = { ArrowUp: 0.1, ArrowDown: -0.1 }[event.key];
   if (event.key === ' ' || event.key === 'k') {
     if (document.activeElement && document.activeElement.tagName === 'BUTTON' && event.key === ' ')
       return false;  // the button's own
     setPaused(!state.paused);
   } else if (event.key === 'm') {
     setMuted(!$('mute').classList.contains('on'));
-  } else if (step !== undefined && document.activeElement !== $('volume')) {
+  } else if (step !== undefined) {
     setVolume(Math.min(1, Math.max(0, Math.round((volume + step) * 10) / 10)));
   } else if (event.key === 'f') {
     toggleFullScreen();
@@ -229,6 +242,108 @@ function setPaused(paused) {
   machine.setPaused(paused);
   $('pause').textContent = paused ? 'Go on' : 'Pause';
   $('pause').setAttribute('aria-pressed', String(paused));
+}
+
+// "1:23" for a number of milliseconds.
+function clock(ms) {
+  const seconds = Math.max(0, Math.floor(ms / 1000));
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+// The song's map from the machine's walk: its position changes as triples
+// (ms, order, row), and its end.
+function songMap(triples, endMs, ends) {
+  const starts = [];
+  for (const [order, name] of kStretches) {
+    for (let i = 0; i < triples.length; i += 3) {
+      if (triples[i + 1] >= order) {
+        if (starts.length === 0 || triples[i] > starts[starts.length - 1].ms) {
+          starts.push({ ms: triples[i], name });
+        }
+        break;
+      }
+    }
+  }
+  state.song = { triples, endMs, ends, starts };
+  $('seek').max = String(Math.ceil(endMs));
+  $('total').textContent = ends ? clock(endMs) : `${clock(endMs)}+ (the song loops)`;
+  const marks = $('marks');
+  marks.replaceChildren();
+  for (const start of starts) {
+    const mark = document.createElement('span');
+    mark.style.left = `${(100 * start.ms / endMs).toFixed(2)}%`;
+    mark.title = start.name;
+    marks.appendChild(mark);
+  }
+  followShow();
+}
+
+function positionAt(ms) {
+  const t = state.song ? state.song.triples : null;
+  if (!t || t.length === 0) return null;
+  let low = 0, high = t.length / 3 - 1;
+  while (low < high) {  // the last change at or before ms
+    const mid = Math.ceil((low + high) / 2);
+    if (t[3 * mid] <= ms) low = mid; else high = mid - 1;
+  }
+  return { order: t[3 * low + 1], row: t[3 * low + 2] };
+}
+
+// The timeline follows the sound being heard.
+function followShow() {
+  if (!machine) return;
+  const song = state.song;
+  let heard = machine.heardMachineMs(performance.now());
+  if (heard === null) heard = state.exitCode !== null && song ? song.endMs : state.heardMs;
+  if (heard === null || state.seeking !== null) return;
+  heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
+  state.heardMs = heard;
+  const where = positionAt(heard);
+  state.where = where;
+  $('elapsed').textContent = clock(heard);
+  if (document.activeElement !== $('seek') || !dragging) $('seek').value = String(heard);
+  $('where').textContent = where ? `order ${where.order}, row ${where.row}` : '';
+}
+
+let dragging = false;
+
+// Moves the show to machine time `ms`: the machine runs again from its
+// start to there, unseen and unheard, with the keys pressed before then.
+function seekTo(ms) {
+  if (!state.started || !machine) return;
+  const end = state.song ? state.song.endMs : Infinity;
+  ms = Math.max(0, Math.min(ms, end));
+  setPaused(false);
+  state.seeking = { target: ms, since: performance.now() };
+  state.runs++;
+  state.exitCode = null;
+  $('again').hidden = true;
+  screen.clear();
+  $('seek').value = String(ms);
+  $('elapsed').textContent = clock(ms);
+  machine.newRun(ms);
+}
+
+function seekArrived(ms) {
+  if (!state.seeking) return;
+  state.seeks.push({ target: state.seeking.target, arrivedMs: ms,
+                     tookMs: performance.now() - state.seeking.since });
+  state.seeking = null;
+}
+
+// Where the timeline's keys go: by seconds, to either end, or by part.
+function seekKey(key) {
+  const now = state.heardMs || 0;
+  const starts = state.song ? state.song.starts.map((s) => s.ms) : [];
+  const targets = {
+    ArrowLeft: now - kSeekStepMs, ArrowRight: now + kSeekStepMs, j: now - kSeekStepMs,
+    l: now + kSeekStepMs, Home: 0, End: state.song ? state.song.endMs : now,
+    PageUp: [...starts].reverse().find((ms) => ms + 2000 <= now) || 0,
+    PageDown: starts.find((ms) => ms > now),
+  };
+  if (!(key in targets) || targets[key] === undefined) return false;
+  seekTo(targets[key]);
+  return true;
 }
 
 function store(name, value) {
@@ -317,6 +432,11 @@ function wireControls() {
   $('volume').addEventListener('input', () => setVolume(Number($('volume').value)));
   $('calm').addEventListener('change', () => setCalm($('calm').checked));
   $('capture').addEventListener('click', capture);
+  const seek = $('seek');
+  seek.addEventListener('pointerdown', () => { dragging = true; });
+  seek.addEventListener('input', () => { $('elapsed').textContent = clock(Number(seek.value)); });
+  seek.addEventListener('change', () => { dragging = false; seekTo(Number(seek.value)); });
+  setInterval(followShow, kTimelineEveryMs);
   $('fullscreen').addEventListener('click', toggleFullScreen);
   $('again').addEventListener('click', newRun);
   $('files').addEventListener('change', (event) => {
@@ -413,6 +533,9 @@ window.quarrytone = {
       mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
       picturesDrawn: screen.drawn,
       flashesShown: screen.flashes,
+      timeline: { max: Number($('seek').max), value: Number($('seek').value),
+                  elapsed: $('elapsed').textContent, total: $('total').textContent,
+                  where: $('where').textContent, marks: $('marks').children.length },
       calm: screen.calm,
       warningShown: !$('warning').hidden,
       volume: Number($('volume').value),
