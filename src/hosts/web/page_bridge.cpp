@@ -8,7 +8,7 @@ EM_ASYNC_JS(double, quarrytone_wait_to_run, (double machine_ms),
             { return await Module.page.waitToRun(machine_ms); });
 EM_ASYNC_JS(double, quarrytone_wait_for_new_run, (), { return await Module.page.waitForNewRun(); });
 EM_JS(void, quarrytone_song_map, (const double* triples, size_t count, double end, int ends), {
-  Module.page.songMap(HEAPF64.subarray(triples >> 3, (triples >> 3) + 3 * count), end, ends != = 0);
+  Module.page.songMap(HEAPF64.subarray(triples >> 3, (triples >> 3) + 3 * count), end, ends > 0);
 });
 EM_JS(void, quarrytone_seek_arrived, (double ms), { Module.page.seekArrived(ms); });
 EM_JS(void, quarrytone_sound, (const int16_t* stereo, size_t frames, double rate, double ms),

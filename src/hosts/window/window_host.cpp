@@ -202,6 +202,14 @@ int WindowMain(const Program& program, const WindowOptions& options,
   live.Add(&watch);
   live.Add(&title);
   StretchGate gate(live, 0);
+  // How long each seek took on the wall clock, for the figures.
+  std::vector<double> seek_ms;
+  Time seek_began = 0;
+  gate.OnArrival([&](Time) {
+    if (seek_began != 0)
+      seek_ms.push_back(static_cast<double>(clock.Now() - seek_began) / kMillisecond);
+    seek_began = 0;
+  });
   HookFanOut hooks;
   hooks.Add(&console_once);
   hooks.Add(&gate);
@@ -235,6 +243,7 @@ int WindowMain(const Program& program, const WindowOptions& options,
       break;
     } catch (const SeekRequested& seek) {
       target = seek.At;
+      seek_began = clock.Now();
     } catch (const QuitAtOnce&) {
       status = 0;  // the viewer's way to stop, like closing the window
       break;
@@ -248,8 +257,11 @@ int WindowMain(const Program& program, const WindowOptions& options,
   }
   controls.Finish();
   console.Finish();
-  if (settings.Figures)
+  if (settings.Figures) {
     ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
+    for (double ms : seek_ms)
+      std::fprintf(settings.Err, "%s: a seek took %.0f ms\n", kProgramName, ms);
+  }
   return status;
 }
 

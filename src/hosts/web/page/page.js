@@ -300,10 +300,20 @@ function followShow() {
   state.heardMs = heard;
   const where = positionAt(heard);
   state.where = where;
-  $('elapsed').textContent = clock(heard);
-  if (document.activeElement !== $('seek') || !dragging) $('seek').value = String(heard);
-  $('where').textContent = where ? `order ${where.order}, row ${where.row}` : '';
+  // The page is written only where it changes: the clock and the slider
+  // once a second, the position once a row.
+  const second = Math.floor(heard / 1000);
+  if (second !== shownSecond && !dragging) {
+    shownSecond = second;
+    $('elapsed').textContent = clock(heard);
+    $('seek').value = String(second * 1000);
+  }
+  const text = where ? `order ${where.order}, row ${where.row}` : '';
+  if (text !== shownWhere) $('where').textContent = shownWhere = text;
 }
+
+let shownSecond = -1;
+let shownWhere = '';
 
 let dragging = false;
 
@@ -321,6 +331,7 @@ function seekTo(ms) {
   screen.clear();
   $('seek').value = String(ms);
   $('elapsed').textContent = clock(ms);
+  shownSecond = -1;
   machine.newRun(ms);
 }
 

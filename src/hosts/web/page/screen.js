@@ -45,7 +45,7 @@ export class Screen {
     this.calm = false;
     this.held = null;        // calm mode: a picture that would flash too soon
     this.lastFlashMs = -Infinity;
-    this.flashes = 0;        // flashes shown (figures)
+    this.flashes = 0;        // flashes shown in calm mode (figures)
     new ResizeObserver(() => this.fit()).observe(stage);
   }
 
@@ -75,11 +75,12 @@ export class Screen {
     }
     this.held = null;
     if (!next) return;
-    if (isFlash(this.shown, next.image)) {
+    // Only calm mode looks for flashes: the exact show spends nothing on it.
+    if (this.calm && isFlash(this.shown, next.image)) {
       // After the run's end the heard clock stands at infinity: the
       // picture's own time counts then.
       const now = Number.isFinite(heardMs) ? heardMs : next.at;
-      if (this.calm && now - this.lastFlashMs < kLeastFlashGapMs) {
+      if (now - this.lastFlashMs < kLeastFlashGapMs) {
         this.held = next;  // shown once enough time has passed, unless a newer one comes
         return;
       }
