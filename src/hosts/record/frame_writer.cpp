@@ -211,6 +211,8 @@ unsigned FrameWriter::PoolSize() {
 
 std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
   if (!job.Indices.empty()) {
+    if (auto compressed = compressed_.Compressed(job.Width, job.Height, job.Indices.data()))
+      return PalettedPngFromCompressed(job.Width, job.Height, job.Colours.data(), 256, *compressed);
     return EncodeIndexedPng(job.Width, job.Height, job.Indices.data(), job.Colours.data());
   }
   const DrawnFrame& drawn = *job.Drawn;

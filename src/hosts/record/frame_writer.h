@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/record/index_cache.h"
 #include "machine/host_hooks.h"
 
 class FrameWriter : public HostHooks {
@@ -76,7 +77,7 @@ class FrameWriter : public HostHooks {
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
-  static std::vector<uint8_t> Encode(const Job& job);
+  std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
   std::string MoveIntoPlace();
   void Unlock();
@@ -104,6 +105,9 @@ class FrameWriter : public HostHooks {
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
+  // About 80 of the default show's pictures: three in five of its frames
+  // show indices an earlier frame had, most of them not the frame before.
+  CompressedIndexCache compressed_{1 << 19};
   bool closing_ = false;
   std::string error_;
   std::vector<std::thread> workers_;
