@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "module/module_format.h"
+
 namespace song {
 
 struct ViewEvent {
@@ -30,7 +32,7 @@ struct ViewInstrument {
 
 struct ModuleView {
   uint8_t Speed = 0, Tempo = 0;
-  std::array<uint8_t, 32> ChannelSettings{};
+  std::array<uint8_t, kChannelSettingCount> ChannelSettings{};
   std::vector<uint8_t> Orders;
   std::vector<ViewInstrument> Instruments;
   std::vector<std::vector<ViewRow>> Patterns;  // 64 rows each

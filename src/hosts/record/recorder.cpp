@@ -118,7 +118,7 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   if (!end.Explained.empty()) Report(err, end.Explained);
   for (const std::string& failure : failures) Report(err, failure);
-  if (end.Status == exit_codes::kStopped && !options.LimitGiven) {
+  if (end.Status == kStoppedExitCode && !options.LimitGiven) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
                     " seconds of machine time, the default limit (the song may never end); "
                     "--max-seconds sets another");
