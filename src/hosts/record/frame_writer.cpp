@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "hosts/record/output_scale.h"
 #include "support/png_encoder.h"
 
 namespace fs = std::filesystem;
@@ -72,9 +73,10 @@ std::string FrameWriter::FileName(uint64_t number) {
   return name;
 }
 
-std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
+std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t scale) {
   folder_ = folder;
   overwrite_ = overwrite;
+  scale_ = scale;
   std::error_code error;
   made_folder_ = fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder)) {
@@ -210,15 +212,27 @@ unsigned FrameWriter::PoolSize() {
 }
 
 std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
+  const OutputSize size = scale_ != 0 ? ScaledSize(scale_) : OutputSize{job.Width, job.Height};
+  // The frame's pixels or indices as they go into the file: enlarged for --scale.
+  auto fitted = [&]<typename Pixel>(const std::vector<Pixel>& data, std::vector<Pixel>& enlarged) {
+    if (scale_ == 0) return data.data();
+    ScaleNearest(data.data(), job.Width, job.Height, size, enlarged);
+    return static_cast<const Pixel*>(enlarged.data());
+  };
+  std::vector<uint8_t> indices;
+  std::vector<uint32_t> pixels;
   if (!job.Indices.empty()) {
-    if (auto compressed = compressed_.Compressed(job.Width, job.Height, job.Indices.data()))
-      return PalettedPngFromCompressed(job.Width, job.Height, job.Colours.data(), 256, *compressed);
-    return EncodeIndexedPng(job.Width, job.Height, job.Indices.data(), job.Colours.data());
+    const uint8_t* picture = fitted(job.Indices, indices);
+    if (auto compressed = compressed_.Compressed(size.Width, size.Height, picture))
+      return PalettedPngFromCompressed(size.Width, size.Height, job.Colours.data(), 256,
+                                       *compressed);
+    return EncodeIndexedPng(size.Width, size.Height, picture, job.Colours.data());
   }
   const DrawnFrame& drawn = *job.Drawn;
-  if (!drawn.Pixels.empty()) return EncodePng(job.Width, job.Height, drawn.Pixels.data());
-  return EncodePalettedPng(job.Width, job.Height, drawn.Indices.data(), drawn.Colours.data(),
-                           drawn.Colours.size());
+  if (!drawn.Pixels.empty())
+    return EncodePng(size.Width, size.Height, fitted(drawn.Pixels, pixels));
+  return EncodePalettedPng(size.Width, size.Height, fitted(drawn.Indices, indices),
+                           drawn.Colours.data(), drawn.Colours.size());
 }
 
 // Each worker encodes the next frame queued, then waits for its turn to write

@@ -39,8 +39,9 @@ class FrameWriter : public HostHooks {
 
   // Creates the folder (and its parents), locks it and starts the worker;
   // returns empty or a one-line message. With `overwrite` the frame files
-  // from before are removed when the new ones are kept.
-  std::string Open(const std::filesystem::path& folder, bool overwrite = false);
+  // from before are removed when the new ones are kept; with a `scale` the
+  // frames are that many times 720x540, square pixels at 4:3.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false, uint32_t scale = 0);
   void Frame(const VgaFrame& frame) override;
   // Waits for every queued frame; with `keep` moves them into the folder,
   // else removes them (and the folder, when this writer made it). Returns the
@@ -89,6 +90,7 @@ class FrameWriter : public HostHooks {
   std::filesystem::path staging_;  // inside folder_, hidden
   bool made_folder_ = false;
   bool overwrite_ = false;
+  uint32_t scale_ = 0;
   int lock_fd_ = -1;
   std::vector<std::string> written_;  // file names in staging_, in order
   bool have_last_ = false;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "hosts/record/output_scale.h"
 #include "support/number_parse.h"
 
 namespace {
@@ -36,6 +37,15 @@ const RecordOption kOptions[] = {
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); }},
     {{"--pictures", "", "FILE"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
+    {{"--scale", "", "N"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t scale = 0;
+       NumberFault fault = ParseDecimal(v, kMostScale, scale);
+       if (fault == NumberFault::kNone && scale == 0) fault = NumberFault::kNotANumber;
+       if (fault == NumberFault::kNone) o.Scale = static_cast<uint32_t>(scale);
+       return NumberFaultMessage(fault, v, "a whole number from 1 to 6",
+                                 std::to_string(kMostScale));
+     }},
     {{"--overwrite", "", ""},
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); }},
     {{"--key-at", "", "SECONDS"},
@@ -156,6 +166,10 @@ std::string RecordHelpText() {
              "                         screen (the folder is created; one holding frame files\n"
              "                         is refused)\n"
              "  --overwrite            replace the frame files already in the --frames folder\n"
+             "  --scale N              frames and video at N times 720x540, 4:3 with square\n"
+             "                         pixels, each of the screen's pixels as whole ones (1 to\n"
+             "                         6; default: frames at the screen's own size, the video\n"
+             "                         720x400 shown at 4:3)\n"
              "  --video FILE           the show as a video with its sound (H.264 and AAC; the\n"
              "                         container by the name: .mp4, .mkv, .mov ...; MP4\n"
              "                         without an extension)\n"

@@ -29,10 +29,10 @@ class RecordOutputs {
     std::string error;
     if (options.Wav) error = Make(wav_)->Open(*options.Wav);
     if (error.empty() && options.Frames)
-      error = Make(frames_)->Open(*options.Frames, options.Overwrite);
+      error = Make(frames_)->Open(*options.Frames, options.Overwrite, options.Scale);
     if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);
     if (error.empty() && options.Video) {
-      error = Make(video_)->Open(*options.Video, options.Machine.CardPresent);
+      error = Make(video_)->Open(*options.Video, options.Machine.CardPresent, options.Scale);
     }
     return error;
   }
