@@ -129,7 +129,10 @@ void FrameWriter::Frame(const VgaFrame& frame) {
     job.Drawn = last_drawn_;
   }
   queue_.push_back(std::move(job));
-  jobs_.notify_one();
+  // A worker woken drains the queue before it sleeps again: waking one for a
+  // few frames at a time spares the run most of the wake-ups. Finish wakes
+  // them all for the last few.
+  if (queue_.size() >= kWakeAt) jobs_.notify_one();
 }
 
 std::string FrameWriter::Finish(bool keep) {

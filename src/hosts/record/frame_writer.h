@@ -84,6 +84,7 @@ class FrameWriter : public HostHooks {
   void Unlock();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
+  static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 4;
 
   std::filesystem::path folder_;
