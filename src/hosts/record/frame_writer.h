@@ -2,11 +2,9 @@
 // small pool of worker threads so that encoding barely slows the run; the
 // files are written in the order of the frames.
 //
-// The frames are written into a hidden folder inside the target folder and
-// moved up by Finish: until then frame files already there stay as they
-// were, and a run that is not kept leaves the folder as it found it. The
-// target folder is locked while a writer has it, so two recorders never mix
-// their frames.
+// The frames go into an OutputFolder and are moved up by Finish: until then
+// frame files already there stay as they were, and a run that is not kept
+// leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
 #include <array>
@@ -22,6 +20,7 @@
 
 #include "hosts/record/index_cache.h"
 #include "machine/host_hooks.h"
+#include "support/output_folder.h"
 
 class FrameWriter : public HostHooks {
  public:
@@ -80,20 +79,15 @@ class FrameWriter : public HostHooks {
   void Work();
   std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
-  std::string MoveIntoPlace();
-  void Unlock();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 4;
 
-  std::filesystem::path folder_;
-  std::filesystem::path staging_;  // inside folder_, hidden
-  bool made_folder_ = false;
+  OutputFolder folder_;
   bool overwrite_ = false;
   uint32_t scale_ = 0;
-  int lock_fd_ = -1;
-  std::vector<std::string> written_;  // file names in staging_, in order
+  std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels

@@ -159,7 +159,7 @@ int WindowMain(const Program& program, const WindowOptions& options,
   config.StandIns = StandInsFor(options.Files);
   Machine pc(config, &hooks);
   machine = &pc;
-  collector.Attach(pc.Card());
+  collector.Attach(&pc);
   if (sound) sound->Start();
   int status = 0;
   bool ended = false;  // by the program, not by the viewer or a signal

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "support/number_parse.h"
 
 namespace {

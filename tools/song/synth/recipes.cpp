@@ -31,12 +31,6 @@ constexpr std::array<Entry, 16> kRecipes = {{
 
 }  // namespace
 
-std::vector<std::string_view> RecipeNames() {
-  std::vector<std::string_view> names;
-  for (const Entry& entry : kRecipes) names.push_back(entry.Name);
-  return names;
-}
-
 std::optional<SynthSample> Synthesise(std::string_view recipe) {
   for (const Entry& entry : kRecipes)
     if (entry.Name == recipe) return entry.Make();

@@ -19,9 +19,6 @@ struct SynthSample {
   int NativePitch = 48;
 };
 
-// The recipe names, in a fixed order.
-std::vector<std::string_view> RecipeNames();
-
 // Makes the sample of a recipe; nullopt for an unknown name.
 std::optional<SynthSample> Synthesise(std::string_view recipe);
 
