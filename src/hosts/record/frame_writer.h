@@ -102,9 +102,9 @@ class FrameWriter : public HostHooks {
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
-  // About 80 of the default show's pictures: three in five of its frames
+  // About 40 of the default show's pictures: three in five of its frames
   // show indices an earlier frame had, most of them not the frame before.
-  CompressedIndexCache compressed_{1 << 19};
+  CompressedIndexCache compressed_{1 << 18};
   bool closing_ = false;
   std::string error_;
   std::vector<std::thread> workers_;
