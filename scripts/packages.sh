@@ -1,8 +1,8 @@
 # The Debian packages the build and the tests need, and the install step that
 # ./run and ./test share. Sourced, not run.
 QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libavcodec-dev libavformat-dev libswscale-dev libsndfile1-dev libfreetype-dev zlib1g-dev
-  console-data fonts-dejavu-core help2man"
+  libsdl2-dev libpng-dev libavcodec-dev libavformat-dev libswscale-dev libxxhash-dev
+  libsndfile1-dev libfreetype-dev zlib1g-dev console-data fonts-dejavu-core help2man"
 # Used where present: video output, the speed comparison, the windowed test,
 # the DOS build's checks.
 QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox xdotool"

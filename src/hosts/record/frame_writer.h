@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/record/index_cache.h"
 #include "machine/host_hooks.h"
 #include "support/output_folder.h"
 
@@ -37,8 +38,9 @@ class FrameWriter : public HostHooks {
 
   // Creates the folder (and its parents), locks it and starts the worker;
   // returns empty or a one-line message. With `overwrite` the frame files
-  // from before are removed when the new ones are kept.
-  std::string Open(const std::filesystem::path& folder, bool overwrite = false);
+  // from before are removed when the new ones are kept; with a `scale` the
+  // frames are that many times 720x540, square pixels at 4:3.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false, uint32_t scale = 0);
   void Frame(const VgaFrame& frame) override;
   // Waits for every queued frame; with `keep` moves them into the folder,
   // else removes them (and the folder, when this writer made it). Returns the
@@ -75,14 +77,16 @@ class FrameWriter : public HostHooks {
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
-  static std::vector<uint8_t> Encode(const Job& job);
+  std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
+  static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 4;
 
   OutputFolder folder_;
   bool overwrite_ = false;
+  uint32_t scale_ = 0;
   std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
@@ -98,6 +102,9 @@ class FrameWriter : public HostHooks {
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
+  // About 40 of the default show's pictures: three in five of its frames
+  // show indices an earlier frame had, most of them not the frame before.
+  CompressedIndexCache compressed_{1 << 18};
   bool closing_ = false;
   std::string error_;
   std::vector<std::thread> workers_;

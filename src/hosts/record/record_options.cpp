@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/record/frame_writer.h"
+#include "hosts/record/output_scale.h"
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
 #include "hosts/record/wav_writer.h"
@@ -83,11 +84,25 @@ const RecordOption kOptions[] = {
          .Open =
              [](const std::filesystem::path& path, const RecordOptions& options,
                 OpenedOutput& output) {
-               return Make<FrameWriter>(output).Open(path, options.Overwrite);
+               return Make<FrameWriter>(output).Open(path, options.Overwrite, options.Scale);
              }}),
     {{"--overwrite", "", ""},
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
      "replace the frame files already in the --frames folder",
+     kOutputs},
+    {{"--scale", "", "N"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t scale = 0;
+       NumberFault fault = ParseDecimal(v, kMostScale, scale);
+       if (fault == NumberFault::kNone && scale == 0) fault = NumberFault::kNotANumber;
+       if (fault == NumberFault::kNone) o.Scale = static_cast<uint32_t>(scale);
+       return NumberFaultMessage(fault, v, "a whole number from 1 to 6",
+                                 std::to_string(kMostScale));
+     },
+     "frames and video at N times 720x540, 4:3 with square\n"
+     "pixels, each of the screen's pixels as whole ones (1 to\n"
+     "6; default: frames at the screen's own size, the video\n"
+     "720x400 shown at 4:3)",
      kOutputs},
     OutputRow<&RecordOptions::Video>({"--video", "", "FILE"},
                                      "the show as a video with its sound (H.264 and AAC; the\n"
@@ -97,7 +112,7 @@ const RecordOption kOptions[] = {
                                           [](const std::filesystem::path& path,
                                              const RecordOptions& options, OpenedOutput& output) {
                                             return Make<VideoWriter>(output).Open(
-                                                path, options.Machine.CardPresent);
+                                                path, options.Machine.CardPresent, options.Scale);
                                           }}),
     OutputRow<&RecordOptions::Trace>(
         {"--trace", "", "FILE"},

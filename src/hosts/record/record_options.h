@@ -27,6 +27,7 @@ struct RecordOptions {
   MachineConfig Machine;    // StopAt carries --max-seconds, or the default limit
   bool LimitGiven = false;  // --max-seconds was given
   bool Overwrite = false;   // --overwrite: frame files from before are replaced
+  uint32_t Scale = 0;       // --scale; 0: frames at the screen's size, video 720x400 at 4:3
   std::optional<std::filesystem::path> Wav;
   std::optional<std::filesystem::path> Frames;
   std::optional<std::filesystem::path> Video;

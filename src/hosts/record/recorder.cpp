@@ -55,7 +55,7 @@ class RecordOutputs {
 };
 
 // Why the outputs asked for cannot be made (a --frames folder holding frames,
-// no ffmpeg for --video), before anything is created; empty when they can.
+// say), before anything is created; empty when they can.
 std::string CheckOutputs(const RecordOptions& options) {
   for (const RecordOption& row : RecordOptionRows()) {
     if (row.More.Check == nullptr || !(options.*row.More.Path)) continue;

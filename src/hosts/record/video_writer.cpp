@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "hosts/record/output_scale.h"
+
 namespace {
 
 // Frames the run may be ahead of the picture encoder, and sound chunks
@@ -13,12 +15,13 @@ constexpr size_t kSoundAhead = 64;
 
 VideoWriter::~VideoWriter() { Finish(false); }
 
-std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound) {
+std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound, uint32_t scale) {
   if (std::string error = module_.Load(); !error.empty()) return "--video: " + error;
   encoder_ = module_.NewEncoder();
   if (std::string error = output_.Create(file); !error.empty()) return error;
   // Pixels of 720x400 on a 4:3 screen are 20:27 as wide as high.
-  const VideoEncoder::Settings settings{kWidth, kHeight, 20, 27, with_sound};
+  VideoEncoder::Settings settings{kWidth, kHeight, 20, 27, with_sound};
+  if (scale != 0) settings = {ScaledSize(scale).Width, ScaledSize(scale).Height, 1, 1, with_sound};
   if (std::string error = encoder_->Open(output_.WrittenPath(), file, settings); !error.empty()) {
     output_.Discard();
     return "cannot write the video " + file.string() + ": " + error;

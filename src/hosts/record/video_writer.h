@@ -36,8 +36,9 @@ class VideoWriter : public HostHooks {
 
   // Starts writing `file` (into a side file beside it, moved into place by
   // Finish); without sound when `with_sound` is false (a machine without
-  // the card). Returns empty or a one-line message.
-  std::string Open(const std::filesystem::path& file, bool with_sound);
+  // the card); with a `scale`, at that many times 720x540 with square pixels.
+  // Returns empty or a one-line message.
+  std::string Open(const std::filesystem::path& file, bool with_sound, uint32_t scale = 0);
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   // Ends both streams; with `keep` completes the video and moves it into
