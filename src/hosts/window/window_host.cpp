@@ -14,6 +14,7 @@
 #include "hosts/window/logic/clock_watch.h"
 #include "hosts/window/logic/sound_producer.h"
 #include "hosts/window/logic/steered_clock.h"
+#include "hosts/window/logic/window_title.h"
 #include "hosts/window/real_time_pacer.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"
@@ -44,8 +45,6 @@ std::unique_ptr<Output> OpenOn(uint32_t subsystem_flag, std::unique_ptr<SdlSubsy
   }
   return output;
 }
-
-constexpr const char* kWindowTitle = "Quarrytone";
 
 double Ms(double frames, double rate) { return frames * 1000.0 / rate; }
 double Ms(Time t) { return static_cast<double>(t) / kMillisecond; }
@@ -101,9 +100,7 @@ class WindowTitle : public HostHooks {
  private:
   void Show() {
     if (display_ == nullptr || !position_) return;
-    std::string title = std::string(kWindowTitle) + " \u2014 " + position_();
-    if (paused_) title += " (paused)";
-    SDL_SetWindowTitle(display_->Window(), title.c_str());
+    SDL_SetWindowTitle(display_->Window(), WindowTitleText(position_(), paused_).c_str());
   }
 
   WindowDisplay* display_;
