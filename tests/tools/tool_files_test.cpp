@@ -159,8 +159,7 @@ TEST(ToolOutputs, AFailedWriteIsReported) {
   EXPECT_NE(song.Err.find("cannot write /dev/full"), std::string::npos) << song.Err;
 
   TempDirectory folder;
-  ASSERT_EQ(
-      Pictures({"unpack", QUARRYTONE_SHOW_DIR "/quarrytn.dat", folder.Path().string()}).Status, 0);
+  ASSERT_EQ(Pictures({"unpack", QUARRYTONE_DEFAULT_PICTURES, folder.Path().string()}).Status, 0);
   const Outcome pack = Pictures({"pack", folder.Path().string(), "/dev/full"});
   EXPECT_EQ(pack.Status, 1);
   EXPECT_EQ(pack.Out, "");
