@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/case_name.h"
 #include "hosts/common/number_parse.h"
 #include "hosts/record/record_test_support.h"
 
@@ -121,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--card-memory", "4294967296"},
                 "--card-memory: '4294967296' is too large (at most 4294967295)"},
         BadLine{{"--heap", "700000"}, "heap 700000 bytes is more than 655360 bytes"},
-        BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"}));
+        BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"}),
+    [](const auto& info) {
+      std::string line;
+      for (const std::string& arg : info.param.Args) line += (arg == "--" ? "end" : arg) + " ";
+      return CaseName(line);
+    });
 
 TEST(ParseSeconds, ExactToThePicosecond) {
   struct Case {
