@@ -1,6 +1,8 @@
 #include "hosts/record/recorder.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr const char* kProgramName = "quarrytone-record";
+// From a key press to the end of the run, about: the closing picture, the
+// fade-out, the hold and the credits (10.0 s for the default show).
+constexpr Time kClosingAfterKey = 10 * kSecond;
 
 // The files the options ask for, opened before the run and finished after it.
 class RecordOutputs {
@@ -100,6 +105,19 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
   }
 }
 
+// The machine time the run is expected to take, for the progress line: to the
+// limit given, or to about the end of the show after the first key press.
+std::optional<Time> ExpectedLength(const RecordOptions& options) {
+  std::optional<Time> length;
+  if (options.LimitGiven) length = options.Machine.StopAt;
+  if (!options.KeyPresses.empty()) {
+    const Time after_key =
+        *std::min_element(options.KeyPresses.begin(), options.KeyPresses.end()) + kClosingAfterKey;
+    if (!length || after_key < *length) length = after_key;
+  }
+  return length;
+}
+
 // Runs the program with the outputs open; returns the exit status. What was
 // recorded is kept when the run ends well, at the limit or on a signal; a
 // run the program ends with a failure (a missing file, say) keeps nothing.
@@ -108,12 +126,12 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
-  ProgressLine progress(err);
+  ProgressLine progress(err, ExpectedLength(options));
   HookFanOut hooks;
+  hooks.Add(&progress);  // before the console: the line is gone before the show's text comes
   hooks.Add(&console);
   outputs.AddTo(hooks);
   hooks.Add(&interrupt);
-  hooks.Add(&progress);
   const RunEnd end = RunMachine(options, hooks, program);
   progress.Clear();
   std::vector<std::string> failures = outputs.Finish(!end.Failed);

@@ -187,7 +187,8 @@ TEST(ProgressLine, OnATerminalAfterAFewSecondsAndClearedAtTheEnd) {
   CapturedStream err;
   double wall = 100;
   {
-    ProgressLine progress(err.File(), true, [&wall] { return wall; });
+    ProgressLine progress(
+        err.File(), true, [&wall] { return wall; }, std::nullopt);
     for (int i = 0; i < 1000; ++i) progress.Pace(i * kMillisecond);
     EXPECT_EQ(err.Text(), "");  // still in the quiet first seconds
     wall = 102.5;
@@ -196,10 +197,66 @@ TEST(ProgressLine, OnATerminalAfterAFewSecondsAndClearedAtTheEnd) {
   EXPECT_EQ(err.Text(), "\rquarrytone-record: machine time 1:15.0, 30x real time\033[K\r\033[K");
 }
 
+TEST(ProgressLine, SaysTheShareDoneAndTheTimeLeftWhereTheLengthIsKnown) {
+  struct Case {
+    Time Machine;
+    double Wall;
+    std::optional<Time> Length;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {75 * kSecond, 2.5, std::nullopt, "machine time 1:15.0, 30x real time"},
+      {75 * kSecond, 2.5, 300 * kSecond,
+       "machine time 1:15.0 of 5:00.0 (25%), 30x real time, 0:08 left"},
+      {599'960 * kMillisecond, 10, 900 * kSecond,
+       "machine time 10:00.0 of 15:00.0 (67%), 60x real time, 0:05 left"},
+      // Past an estimate: all done, nothing left, never more than 100%.
+      {20 * kSecond, 1, 15 * kSecond,
+       "machine time 0:20.0 of 0:15.0 (100%), 20x real time, 0:00 left"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressLine::Text(c.Machine, c.Wall, c.Length), c.Text);
+}
+
+// stdout and stderr on one terminal: the show's text must start on a line of
+// its own and the progress line may come back only after the text's line ends.
+TEST(ProgressLine, NeverSharesALineWithTheShowsText) {
+  CapturedStream err;
+  std::string terminal;  // both streams as the terminal receives them, in order
+  double wall = 100;
+  size_t seen = 0;
+  auto take_err = [&] {
+    const std::string all = err.Text();
+    terminal += all.substr(seen);
+    seen = all.size();
+  };
+  ProgressLine progress(
+      err.File(), true, [&wall] { return wall; }, std::nullopt);
+  auto pace = [&](double at) {
+    wall = at;
+    for (int i = 0; i < 64; ++i) progress.Pace(5 * kSecond);
+    take_err();
+  };
+  auto show = [&](std::string_view text) {
+    progress.Console(text);
+    take_err();
+    terminal += text;
+  };
+  pace(103);
+  show("Quarrytone a Brindlemoor");
+  pace(104);
+  show(" Production 1995.\r\n");
+  pace(105);
+  const std::string line = "\rquarrytone-record: machine time 0:05.0, 2x real time\033[K";
+  const std::string cleared = "\r\033[K";
+  EXPECT_EQ(terminal, line + cleared + "Quarrytone a Brindlemoor Production 1995.\r\n" +
+                          "\rquarrytone-record: machine time 0:05.0, 1x real time\033[K");
+}
+
 TEST(ProgressLine, NothingWhenNotATerminal) {
   CapturedStream err;
   double wall = 0;
-  ProgressLine progress(err.File(), false, [&wall] { return wall; });
+  ProgressLine progress(
+      err.File(), false, [&wall] { return wall; }, std::nullopt);
   wall = 1000;
   for (int i = 0; i < 1000; ++i) progress.Pace(i * kSecond);
   progress.Clear();
