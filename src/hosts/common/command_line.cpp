@@ -47,10 +47,10 @@ ParsedCommandLine ParseCommandLine(
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    if (name == "--help" || name == "--version") {
+    if (name == "--help" || name == "-h" || name == "--version") {
       if (inline_value) return BadUsage(std::string(name) + " takes no value");
       if (line.Action == CommandLineAction::kRun)
-        line.Action = name == "--help" ? CommandLineAction::kHelp : CommandLineAction::kVersion;
+        line.Action = name == "--version" ? CommandLineAction::kVersion : CommandLineAction::kHelp;
       continue;
     }
     size_t found = names.size();

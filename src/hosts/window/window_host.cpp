@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/common/console_writer.h"
@@ -109,6 +110,92 @@ class WindowTitle : public HostHooks {
   bool paused_ = false;
 };
 
+// What one run of the show needs that a new run starts afresh: the machine
+// with its clock from zero, and the hooks that follow that clock.
+struct ShowRun {
+  int Status = 0;
+  bool Ended = false;                  // by the program, not by the viewer or a signal
+  std::optional<std::string> Dropped;  // a file dropped onto the window
+};
+
+struct WindowOutputs {
+  ConsoleWriter& Console;
+  WindowDisplay* Display;
+  SoundDevice* Sound;
+  WindowInput& Input;
+};
+
+ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs outputs,
+                const WindowHostSettings& settings, SteadyWallClock& clock, Machine*& machine) {
+  SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
+  RealTimePacer pacer(paced, &outputs.Input);
+  ClockWatch watch(clock);
+  CardCollector collector;
+  WindowTitle title(outputs.Display, settings.Position);
+  InterruptOnSignal interrupt;
+  SoundDevice* sound = outputs.Sound;
+  outputs.Input.NewRun();
+  outputs.Input.OnPause([&](bool paused) {
+    if (sound) sound->Pause(paused);
+    title.Paused(paused);
+  });
+  std::unique_ptr<SoundProducer> producer;
+  HookFanOut hooks;
+  hooks.Add(&outputs.Console);
+  if (outputs.Display) hooks.Add(outputs.Display);
+  if (sound) {
+    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
+                                               &paced);
+    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
+    hooks.Add(producer.get());
+  }
+  hooks.Add(&pacer);
+  hooks.Add(&watch);
+  hooks.Add(&title);
+  hooks.Add(&interrupt);
+
+  MachineConfig config;
+  config.StandIns = StandInsFor(files);
+  Machine pc(config, &hooks);
+  machine = &pc;
+  collector.Attach(pc.Card());
+  if (sound) sound->Start();
+  ShowRun run;
+  try {
+    run.Status = pc.Run(program).ExitCode;
+    run.Ended = true;
+  } catch (const WindowClosed&) {
+    run.Status = 0;  // closing the window is the viewer's way to stop: not a failure
+  } catch (const RunInterrupted& stop) {
+    run.Status = exit_codes::ForSignal(stop.Signal);
+  } catch (const FileDropped& drop) {
+    run.Dropped = drop.Path;
+  }
+  if (run.Ended) {
+    HandOverLastScreen(pc);
+    outputs.Console.Finish();
+    if (std::string line = ExplainFailedRun(run.Status, pc.Core().Files(), config); !line.empty())
+      Say(settings.Err, line);
+    try {
+      if (outputs.Display && settings.HoldLastScreen && !outputs.Input.WaitForKeyOrClose() &&
+          StopSignals::Caught() != 0)
+        run.Status = exit_codes::ForSignal(StopSignals::Caught());
+    } catch (const FileDropped& drop) {
+      run.Dropped = drop.Path;
+    }
+  }
+  machine = nullptr;
+  outputs.Input.OnPause(nullptr);  // it names this run's title
+  outputs.Console.Finish();
+  if (settings.Figures && !run.Dropped)
+    ReportFigures(settings.Err, outputs.Display, sound, producer.get(), watch);
+  return run;
+}
+
+void WarnAbout(const ShowFiles& files, std::FILE* err) {
+  for (const std::string& line : ShowFileWarnings(files)) Say(err, line);
+}
+
 }  // namespace
 
 int WindowMain(const Program& program, const WindowOptions& options,
@@ -126,62 +213,24 @@ int WindowMain(const Program& program, const WindowOptions& options,
 
   Machine* machine = nullptr;
   SteadyWallClock clock;
-  SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
   WindowInput input(clock, display.get(), terminal.Active() ? settings.TerminalFd : -1,
-                    [&machine](uint16_t key) { machine->PressKey(key); });
-  RealTimePacer pacer(paced, &input);
-  ClockWatch watch(clock);
-  CardCollector collector;
-  WindowTitle title(display.get(), settings.Position);
-  InterruptOnSignal interrupt;
-  input.OnPause([&](bool paused) {
-    if (sound) sound->Pause(paused);
-    title.Paused(paused);
-  });
-  std::unique_ptr<SoundProducer> producer;
-  HookFanOut hooks;
-  hooks.Add(&console);
-  if (display) hooks.Add(display.get());
-  if (sound) {
-    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
-                                               &paced);
-    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
-    hooks.Add(producer.get());
+                    [&machine](uint16_t key) {
+                      if (machine) machine->PressKey(key);
+                    });
+  ShowFiles files = options.Files;
+  WarnAbout(files, settings.Err);
+  for (;;) {
+    ShowRun run = RunShow(program, files, {console, display.get(), sound.get(), input}, settings,
+                          clock, machine);
+    if (!run.Dropped) return run.Status;
+    // A dropped file takes the place of the module or of the pictures, as
+    // its bytes say, whatever was in that place before.
+    const bool module = LooksLikeModule(*run.Dropped);
+    (module ? files.Module : files.Pictures) = *run.Dropped;
+    Say(settings.Err,
+        std::string("playing again with the ") + (module ? "module " : "pictures ") + *run.Dropped);
+    WarnAbout(files, settings.Err);
   }
-  hooks.Add(&pacer);
-  hooks.Add(&watch);
-  hooks.Add(&title);
-  hooks.Add(&interrupt);
-
-  MachineConfig config;
-  config.StandIns = StandInsFor(options.Files);
-  Machine pc(config, &hooks);
-  machine = &pc;
-  collector.Attach(pc.Card());
-  if (sound) sound->Start();
-  int status = 0;
-  bool ended = false;  // by the program, not by the viewer or a signal
-  try {
-    status = pc.Run(program).ExitCode;
-    ended = true;
-  } catch (const WindowClosed&) {
-    status = 0;  // closing the window is the viewer's way to stop: not a failure
-  } catch (const RunInterrupted& stop) {
-    status = exit_codes::ForSignal(stop.Signal);
-  }
-  if (ended) {
-    HandOverLastScreen(pc);
-    console.Finish();
-    if (std::string line = ExplainFailedRun(status, pc.Core().Files(), config); !line.empty())
-      Say(settings.Err, line);
-    if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
-        StopSignals::Caught() != 0)
-      status = exit_codes::ForSignal(StopSignals::Caught());
-  }
-  console.Finish();
-  if (settings.Figures)
-    ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
-  return status;
 }
 
 int WindowProgram(std::span<const char* const> args, const Program& program,
