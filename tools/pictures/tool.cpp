@@ -24,7 +24,7 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --background RRGGBB  pack: the pictures' background colour (default: the\n"
     "                       darker of each picture's two colours)\n"
-    "  --help               show this and exit\n"
+    "  -h, --help           show this and exit\n"
     "  --version            show the version and exit\n"
     "  --                   end of options\n";
 

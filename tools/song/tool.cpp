@@ -24,7 +24,7 @@ constexpr const char* kHelp =
     "  -o, --output FILE  the module to write (required)\n"
     "  -q, --quiet        print no summary\n"
     "      --orders       also print when each order position is reached\n"
-    "      --help         show this and exit\n"
+    "  -h, --help         show this and exit\n"
     "      --version      show the version and exit\n"
     "  --                 ends the options\n"
     "\n"

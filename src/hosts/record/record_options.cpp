@@ -172,7 +172,7 @@ std::string RecordHelpText() {
              std::to_string(kDefaultRunLimit / kSecond) + ", a limit for songs that never end)\n") +
          machine +
          "Other:\n"
-         "  --help                 show this help and exit\n"
+         "  -h, --help             show this help and exit\n"
          "  --version              show the version and exit\n"
          "  --                     end of options\n"
          "\n"

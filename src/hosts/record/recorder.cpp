@@ -167,6 +167,7 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
     Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");
     return exit_codes::kUsage;
   }
+  for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
   RecordOutputs outputs;
   if (std::string error = outputs.Open(line.Options); !error.empty()) {
     Report(err, error);

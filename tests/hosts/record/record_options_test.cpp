@@ -61,6 +61,7 @@ TEST(RecordOptions, CardBaseAcceptsTheUsualHexForms) {
 
 TEST(RecordOptions, HelpAndVersion) {
   EXPECT_EQ(Parse({"--help"}).Action, CommandLineAction::kHelp);
+  EXPECT_EQ(Parse({"-h"}).Action, CommandLineAction::kHelp);
   EXPECT_EQ(Parse({"--no-card", "--version"}).Action, CommandLineAction::kVersion);
   const std::string help = RecordHelpText();
   for (const char* option :
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, BadOptions,
     testing::Values(
         BadLine{{"--wave", "x"}, "unknown option '--wave' (see --help)"},
-        BadLine{{"-h"}, "unknown option '-h' (see --help)"},
+        BadLine{{"-x"}, "unknown option '-x' (see --help)"},
         BadLine{{"out.wav"},
                 "unexpected argument 'out.wav' (the recorder takes options only; see --help)"},
         BadLine{{"--", "--wav"},

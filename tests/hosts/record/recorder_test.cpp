@@ -149,6 +149,24 @@ TEST(Recorder, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.Out, "quarrytone-record " QUARRYTONE_VERSION "\n");
 }
 
+// The show reads the picture file by its size alone, so a module given as
+// pictures would play as noise on the screen: the host says so first.
+TEST(Recorder, WarnsOfAModuleGivenAsPictures) {
+  TempDirectory folder;
+  folder.Write("tune.s3m", SmallSongBytes());
+  folder.Write("art.dat", PictureFileBytes());
+  const std::string tune = (folder.Path() / "tune.s3m").string();
+  const std::string art = (folder.Path() / "art.dat").string();
+  const std::string warning = "quarrytone-record: picture file " + tune +
+                              " looks like an S3M module (\"SCRM\" at byte 44); the show reads "
+                              "it as pictures\n";
+  RecorderRun mixed = RunRecorder({"--pictures", tune}, Program{nullptr, MarkAndExit});
+  EXPECT_EQ(mixed.Err.find(warning), 0u) << mixed.Err;
+  RecorderRun right =
+      RunRecorder({"--pictures", art, "--module", tune}, Program{nullptr, MarkAndExit});
+  EXPECT_EQ(right.Err.find("looks like"), std::string::npos) << right.Err;
+}
+
 // The system itself: these mean more as its parts land.
 const Program kSystem{ZeroSystemGlobals, Main};
 
