@@ -2,7 +2,7 @@
 #include "card/card.h"
 #include "card/registers.h"
 #include "driver/driver.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // every byte, as the card has no auto-increment.
 #include "card/card.h"
 #include "card/registers.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

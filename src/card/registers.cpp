@@ -1,7 +1,7 @@
 #include "card/registers.h"
 
 #include "card/card.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

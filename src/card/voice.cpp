@@ -1,8 +1,8 @@
 // Programming a voice: pan, frequency, and starting it on a sample.
 #include "card/card.h"
 #include "card/registers.h"
-#include "machine/platform.h"
 #include "module/song_data.h"
+#include "platform/platform.h"
 
 namespace {
 

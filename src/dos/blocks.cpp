@@ -2,7 +2,7 @@
 // the emulated PC's, every byte through FS.
 #include "dos/dos_calls.h"
 #include "dos/far_memory.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

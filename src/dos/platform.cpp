@@ -1,7 +1,7 @@
 // The platform operations on a real PC under DOS in real mode: the ports
 // directly, the rest through the BIOS and DOS (dos_calls.h). Blocks are in
 // blocks.cpp.
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 #include "dos/dos_calls.h"
 #include "dos/far_memory.h"
@@ -26,8 +26,6 @@ constexpr uint8_t kFree = 0x49;
 constexpr uint8_t kExit = 0x4C;
 
 constexpr uint16_t kStandardOutput = 1;
-constexpr uint16_t kDiskRead = 100;   // a read that delivers fewer bytes than asked
-constexpr uint16_t kDiskWrite = 101;  // a write that takes fewer (a full disk)
 constexpr uint32_t kReadStep = 0x8000;
 constexpr uint32_t kParagraphShift = 4;
 constexpr uint32_t kLargestRequest = 0xFFFF;  // paragraphs, more than DOS ever has
@@ -62,7 +60,7 @@ uint16_t ReadTo(FileHandle handle, uint16_t segment, uint16_t offset, uint16_t c
   regs.Ds = segment;
   DosCall(kRead, &regs);
   if (uint16_t error = DosError(regs)) return error;
-  return static_cast<uint16_t>(regs.Eax) == count ? 0 : kDiskRead;
+  return static_cast<uint16_t>(regs.Eax) == count ? 0 : kShortRead;
 }
 
 }  // namespace
@@ -227,7 +225,7 @@ uint16_t FileReadBlock(FileHandle handle, MemoryBlock block, uint32_t offset, ui
     if (error != 0) return error;
     done += step;
   }
-  return fits == count ? 0 : kDiskRead;
+  return fits == count ? 0 : kShortRead;
 }
 
 uint16_t FileSeek(FileHandle handle, uint32_t position) {
@@ -271,7 +269,7 @@ uint16_t ConsoleWrite(const uint8_t* bytes, uint16_t count) {
   regs.Edx = Near(bytes);
   DosCall(kWrite, &regs);
   if (uint16_t error = DosError(regs)) return error;
-  return static_cast<uint16_t>(regs.Eax) == count ? 0 : kDiskWrite;
+  return static_cast<uint16_t>(regs.Eax) == count ? 0 : kShortWrite;
 }
 
 // ---- Process ---------------------------------------------------------------------

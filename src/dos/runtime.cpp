@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 constexpr uint8_t kAbnormalEnd = 255;

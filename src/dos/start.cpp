@@ -2,7 +2,7 @@
 // zeroed (that also lays its blocks over their storage), then the run.
 #include "dos/dos_calls.h"
 #include "driver/driver.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 uint16_t DosDataSegment;
 uint16_t DosPspSegment;

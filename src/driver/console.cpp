@@ -1,7 +1,7 @@
 #include "driver/console.h"
 
 #include "driver/driver.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "driver/console.h"
 #include "driver/driver.h"
-#include "machine/platform.h"
 #include "module/song_data.h"
+#include "platform/platform.h"
 
 namespace {
 

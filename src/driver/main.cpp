@@ -6,8 +6,8 @@
 #include "driver/console.h"
 #include "driver/driver.h"
 #include "driver/picture_file.h"
-#include "machine/platform.h"
 #include "module/song_data.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "show/show.h"
 

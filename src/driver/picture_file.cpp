@@ -1,7 +1,7 @@
 #include "driver/picture_file.h"
 
 #include "driver/driver.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 #include "show/picture_format.h"
 #include "show/show.h"
 

@@ -2,7 +2,7 @@
 
 #include "machine/machine_core.h"
 #include "machine/pic.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 void Bios::CountTick() {
   if (++ticks_ >= kTicksPerDay) {

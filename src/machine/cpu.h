@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 class Cpu {
  public:

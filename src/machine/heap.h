@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 class Heap {
  public:

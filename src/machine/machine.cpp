@@ -48,3 +48,4 @@ Gf1* Machine::Card() { return core_->Card(); }
 Vga& Machine::Display() { return core_->Display(); }
 
 MachineCore& Machine::Core() { return *core_; }
+const DiskFiles& Machine::Files() const { return core_->Files(); }

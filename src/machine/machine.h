@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_files.h"
+#include "machine/disk_files.h"
 #include "machine/host_hooks.h"
 #include "machine/time.h"
 
@@ -66,6 +66,11 @@ class Machine {
 
   Gf1* Card();  // nullptr without a card
   Vga& Display();
+  // The emulated DOS's files: what the program opened, and why the last
+  // failed access failed, for a host that explains a failed run.
+  const DiskFiles& Files() const;
+  // The whole machine, for its own tests and benchmarks; hosts need no more
+  // than the calls above.
   MachineCore& Core();
 
  private:

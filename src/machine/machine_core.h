@@ -14,7 +14,7 @@
 #include "machine/console.h"
 #include "machine/costs.h"
 #include "machine/cpu.h"
-#include "machine/dos_files.h"
+#include "machine/disk_files.h"
 #include "machine/heap.h"
 #include "machine/host_hooks.h"
 #include "machine/keyboard.h"
@@ -82,7 +82,7 @@ class MachineCore {
   Console& Text() { return *console_; }
   Bios& BiosState() { return bios_; }
   Heap& Memory() { return heap_; }
-  DosFiles& Files() { return files_; }
+  DiskFiles& Files() { return files_; }
   const MachineConfig& Config() const { return config_; }
 
   // Counts a console write; true for the one the configuration makes fail.
@@ -136,7 +136,7 @@ class MachineCore {
   std::unique_ptr<Console> console_;
   Bios bios_;
   Heap heap_;
-  DosFiles files_;
+  DiskFiles files_;
   Time next_retrace_ = kNever;
   Time next_pace_ = 0;
   Time next_event_ = 0;  // NextEventTime()

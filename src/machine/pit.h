@@ -6,16 +6,16 @@
 
 #include "machine/io_device.h"
 #include "machine/time.h"
+#include "platform/timer_clock.h"
 
 class Pit : public IoDevice {
  public:
   static constexpr uint16_t kChannel0Port = 0x40;
   static constexpr uint16_t kControlPort = 0x43;
   static constexpr uint32_t kZeroCount = 65536;  // a count of 0
-  // The input clock is 105/88 MHz: one count lasts 88,000,000 / 105 ps.
-  static constexpr int64_t kCountPicosecondsTimes105 = 88'000'000;
-  static constexpr int64_t kCountPicosecondsDivisor = 105;
-  static constexpr double kCountSeconds = 88.0 / 105e6;
+  static constexpr int64_t kCountPicosecondsTimes105 = kTimerCountPicosecondsTimes105;
+  static constexpr int64_t kCountPicosecondsDivisor = kTimerCountPicosecondsDivisor;
+  static constexpr double kCountSeconds = kTimerCountSeconds;
 
   // Powers on with count 0 (18.2065 Hz), counting from `now`.
   explicit Pit(Time now);

@@ -1,6 +1,6 @@
 // The platform operations on the emulated PC. Each takes effect at the
 // present machine time, then advances the clock by its cost.
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,7 +189,7 @@ uint16_t FileReadBlock(FileHandle handle, MemoryBlock block, uint32_t offset, ui
   uint32_t got = 0;
   const uint16_t result = ReadCosted(handle, fits > 0 ? block.Base + offset : nullptr, fits, &got);
   if (result != 0 || fits == count) return result;
-  return dos_error::kDiskRead;
+  return kShortRead;
 }
 
 uint16_t FileSeek(FileHandle handle, uint32_t position) {
@@ -211,8 +211,7 @@ void ConsoleClear() {
 }
 
 uint16_t ConsoleWrite(const uint8_t* bytes, uint16_t count) {
-  // A write that takes fewer bytes than asked (a full disk under redirection).
-  constexpr uint16_t kShortWrite = 101;
+  // kShortWrite: a write that takes fewer bytes than asked (a full disk under redirection).
   if (bytes == nullptr) count = 0;
   if (Core().ConsoleWriteFails()) return kShortWrite;
   Core().Text().Write(bytes, count, Core().Now());

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 struct InstrumentRecord {
   uint8_t Type;              // 1 = sampled instrument

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 // Flags byte of a packed event: bits 4..0 the channel, then what follows it.
 constexpr uint8_t kEventChannelMask = 0x1F;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 #include "player/command_set.h"
 
 struct PlayerPositionRecord {

@@ -1,7 +1,7 @@
 // The tick timer and its handler: the rate from the tempo, the handler's fixed
 // order of work on every interrupt, and the step from one row to the next.
-#include "machine/platform.h"
 #include "module/song_data.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "player/tempo.h"
 

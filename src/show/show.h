@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/platform.h"
+#include "platform/platform.h"
 #include "show/picture_format.h"
 
 // Display interface.

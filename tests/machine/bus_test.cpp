@@ -8,8 +8,8 @@
 #include "fixtures/machine_harness.h"
 #include "machine/costs.h"
 #include "machine/machine_core.h"
-#include "machine/platform.h"
 #include "machine/vga/vga.h"
+#include "platform/platform.h"
 
 namespace {
 

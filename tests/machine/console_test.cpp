@@ -7,7 +7,7 @@
 
 #include "fixtures/machine_harness.h"
 #include "machine/cp437.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

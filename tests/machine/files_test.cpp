@@ -11,7 +11,7 @@
 #include "fixtures/machine_harness.h"
 #include "machine/machine.h"
 #include "machine/machine_core.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ TEST(FileProblems, TheLastFailureIsKeptForTheHost) {
   MachineConfig config;
   config.Directory = folder.Path();
   Machine machine(config);
-  const DosFiles& files = machine.Core().Files();
+  const DiskFiles& files = machine.Core().Files();
   machine.Run(Program{nullptr, [] {
                         FileHandle handle = 0;
                         uint8_t bytes[8];

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "fixtures/machine_harness.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

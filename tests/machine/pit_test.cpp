@@ -6,7 +6,7 @@
 
 #include "fixtures/machine_harness.h"
 #include "machine/machine_core.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/common/input_file.h"
-#include "hosts/common/output_file.h"
 #include "pictures/layout.h"
 #include "show/show.h"
+#include "support/input_file.h"
+#include "support/output_file.h"
 
 namespace pictures {
 namespace {

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/common/input_file.h"
-#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
 #include "pictures/fit.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
+#include "support/input_file.h"
+#include "support/output_file.h"
 
 namespace pictures {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/common/png_file.h"
 #include "pictures/commands.h"
 #include "song/tool.h"
+#include "support/png_file.h"
 
 namespace {
 

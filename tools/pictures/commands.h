@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/exit_codes.h"
-#include "hosts/common/png_file.h"
+#include "support/exit_codes.h"
+#include "support/png_file.h"
 
 namespace pictures {
 

@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "hosts/common/command_line.h"
-#include "hosts/common/input_file.h"
 #include "pictures/commands.h"
 #include "pictures/two_colour.h"
+#include "support/command_line.h"
+#include "support/input_file.h"
 
 namespace pictures {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "hosts/common/png_file.h"
 #include "pictures/bitmap.h"
+#include "support/png_file.h"
 
 namespace pictures {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/input_file.h"
+#include "support/input_file.h"
 
 namespace song {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/pit.h"
+#include "platform/timer_clock.h"
 #include "player/command_set.h"
 #include "player/tempo.h"
 
@@ -169,7 +169,7 @@ class Walker {
 
 }  // namespace
 
-double TickSeconds(uint8_t tempo) { return TimerDivisorFor(tempo) * Pit::kCountSeconds; }
+double TickSeconds(uint8_t tempo) { return TimerDivisorFor(tempo) * kTimerCountSeconds; }
 
 SongTiming WalkSong(const ModuleView& view, int end_order, int end_row) {
   SongTiming timing;

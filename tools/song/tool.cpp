@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/common/command_line.h"
-#include "hosts/common/exit_codes.h"
-#include "hosts/common/input_file.h"
-#include "hosts/common/output_file.h"
 #include "song/arrange.h"
+#include "support/command_line.h"
+#include "support/exit_codes.h"
+#include "support/input_file.h"
+#include "support/output_file.h"
 
 namespace song {
 namespace {

@@ -114,7 +114,7 @@ std::vector<std::string> ShowFileWarnings(const ShowFiles& files) {
   return lines;
 }
 
-std::string ExplainFailedRun(int exit_code, const DosFiles& files, const MachineConfig& config) {
+std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config) {
   if (exit_code == 0) return {};
   if (const auto& problem = files.LastProblem())
     return Lead(problem->Name, problem->Path) + ": " + Reason(*problem);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/driver.h"  // kModuleFileName, kPictureFileName: the names the system opens
-#include "machine/dos_files.h"
+#include "machine/disk_files.h"
 #include "machine/machine.h"
 
 // --module FILE and --pictures FILE: the files DOS opens in place of the
@@ -39,4 +39,4 @@ std::vector<std::string> ShowFileWarnings(const ShowFiles& files);
 // the folder it was looked for in) and what was wrong with it, in plain
 // words; or for a missing card, where it was looked for. Empty when the run
 // ended well or the cause is not known.
-std::string ExplainFailedRun(int exit_code, const DosFiles& files, const MachineConfig& config);
+std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "hosts/common/png_file.h"
+#include "support/png_encoder.h"
 
 namespace fs = std::filesystem;
 

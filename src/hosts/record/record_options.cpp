@@ -5,12 +5,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "hosts/common/number_parse.h"
+#include "support/number_parse.h"
 
 namespace {
 
 std::string ApplySeconds(std::string_view value, Time& slot) {
-  return NumberFaultMessage(ParseSeconds(value, slot), value,
+  return NumberFaultMessage(ParseSeconds(value, kLongestMachineRun, slot), value,
                             "a number of seconds (such as 12 or 2.5)", "8640000, 100 days");
 }
 

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/command_line.h"
 #include "hosts/common/show_files.h"
 #include "machine/machine.h"
 #include "machine/time.h"
+#include "support/command_line.h"
 
 // How long a run may last in machine time when --max-seconds is not given:
 // the show takes under five minutes, so a song that loops is cut well before
 // its outputs grow large.
 constexpr Time kDefaultRunLimit = 15 * 60 * kSecond;
+
+// The longest run --max-seconds and --key-at take: 100 days (the machine's
+// clock ends after 106).
+constexpr Time kLongestMachineRun = 100LL * 24 * 3600 * kSecond;
 
 struct RecordOptions {
   MachineConfig Machine;    // StopAt carries --max-seconds, or the default limit

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "hosts/common/console_writer.h"
-#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
@@ -19,7 +18,7 @@
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
 #include "hosts/record/wav_writer.h"
-#include "machine/machine_core.h"
+#include "support/exit_codes.h"
 
 namespace {
 
@@ -99,7 +98,7 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
     HandOverLastScreen(machine);
     if (result.Stopped || result.ExitCode == 0) return {result.ExitCode, false, {}};
     return {result.ExitCode, true,
-            ExplainFailedRun(result.ExitCode, machine.Core().Files(), options.Machine)};
+            ExplainFailedRun(result.ExitCode, machine.Files(), options.Machine)};
   } catch (const RunInterrupted& stop) {
     return {exit_codes::ForSignal(stop.Signal), false, {}};
   }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/common/output_file.h"
 #include "machine/host_hooks.h"
+#include "support/output_file.h"
 
 // One trace line without its line end: machine time in microseconds with
 // three decimals (nanoseconds, cut), "in", "out" or "out16", the port in hex,

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/output_file.h"
 #include "hosts/common/rate_converter.h"
 #include "hosts/record/child_process.h"
 #include "hosts/record/pipe_feeder.h"
 #include "machine/host_hooks.h"
+#include "support/output_file.h"
 
 // Every frame on the 70 Hz frame clock becomes one video frame (an unchanged
 // one repeats the last picture; the very last is held for three seconds), on

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/output_file.h"
 #include "hosts/common/rate_converter.h"
 #include "machine/host_hooks.h"
+#include "support/output_file.h"
 
 // The card's rate can change during a run (the system sets the voice count
 // at start-up, before the music), but a WAV file has one rate. The file takes

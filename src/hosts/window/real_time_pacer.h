@@ -2,7 +2,7 @@
 // machine sleeps when it is ahead and runs flat out when it is behind.
 #pragma once
 
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 #include "machine/host_hooks.h"
 
 class RealTimePacer : public HostHooks {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "hosts/window/logic/audio_ring.h"
-#include "hosts/window/logic/sound_consumer.h"
+#include "hosts/window/real_time/audio_ring.h"
+#include "hosts/window/real_time/sound_consumer.h"
 
 class SoundDevice {
  public:

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 
 // Puts a terminal into key-at-a-time mode (no line editing, no echo; Ctrl-C
 // still ends the program, and output is still translated) for its lifetime.

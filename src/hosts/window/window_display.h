@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hosts/window/display_descriptor.h"
-#include "hosts/window/logic/picture_resampler.h"
-#include "hosts/window/logic/picture_scale.h"
+#include "hosts/window/picture_resampler.h"
+#include "hosts/window/picture_scale.h"
 #include "machine/host_hooks.h"
 
 class WindowDisplay : public HostHooks {

@@ -5,24 +5,23 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/card_collector.h"
 #include "hosts/common/console_writer.h"
-#include "hosts/common/exit_codes.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/window/logic/card_collector.h"
-#include "hosts/window/logic/clock_watch.h"
-#include "hosts/window/logic/sound_producer.h"
-#include "hosts/window/logic/steered_clock.h"
-#include "hosts/window/logic/window_title.h"
+#include "hosts/window/real_time/clock_watch.h"
+#include "hosts/window/real_time/sound_producer.h"
+#include "hosts/window/real_time/steered_clock.h"
 #include "hosts/window/real_time_pacer.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"
 #include "hosts/window/terminal_input.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
-#include "machine/machine_core.h"
+#include "hosts/window/window_title.h"
+#include "support/exit_codes.h"
 
 namespace {
 
@@ -174,7 +173,7 @@ ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs ou
   if (run.Ended) {
     HandOverLastScreen(pc);
     outputs.Console.Finish();
-    if (std::string line = ExplainFailedRun(run.Status, pc.Core().Files(), config); !line.empty())
+    if (std::string line = ExplainFailedRun(run.Status, pc.Files(), config); !line.empty())
       Say(settings.Err, line);
     try {
       if (outputs.Display && settings.HoldLastScreen && !outputs.Input.WaitForKeyOrClose() &&

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "hosts/common/stop_signals.h"
-#include "hosts/window/logic/window_keys.h"
 #include "hosts/window/window_display.h"
+#include "hosts/window/window_keys.h"
 
 WindowInput::WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink)
     : clock_(clock), display_(display), terminal_fd_(terminal_fd), sink_(std::move(sink)) {

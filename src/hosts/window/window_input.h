@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/terminal_input.h"
 
 class WindowDisplay;

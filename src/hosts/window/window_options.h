@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "hosts/common/command_line.h"
 #include "hosts/common/show_files.h"
+#include "support/command_line.h"
 
 struct WindowOptions {
   ShowFiles Files;          // --module, --pictures

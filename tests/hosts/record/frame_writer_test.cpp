@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/common/png_file.h"
 #include "hosts/record/record_test_support.h"
+#include "support/png_encoder.h"
 
 namespace {
 

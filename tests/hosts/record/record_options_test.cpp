@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixtures/case_name.h"
-#include "hosts/common/number_parse.h"
 #include "hosts/record/record_test_support.h"
+#include "support/number_parse.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ TEST(ParseSeconds, ExactToThePicosecond) {
   };
   for (const Case& c : cases) {
     Time value = -1;
-    const NumberFault fault = ParseSeconds(c.Text, value);
+    const NumberFault fault = ParseSeconds(c.Text, kLongestMachineRun, value);
     EXPECT_EQ(fault == NumberFault::kNone ? std::optional<Time>(value) : std::nullopt, c.Expected)
         << c.Text;
   }

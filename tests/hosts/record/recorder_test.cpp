@@ -11,7 +11,7 @@
 #include "fixtures/small_song_fixture.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_test_support.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "hosts/common/stop_signals.h"
 #include "hosts/record/record_test_support.h"
 #include "hosts/record/wav_writer.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

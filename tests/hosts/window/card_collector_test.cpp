@@ -1,4 +1,4 @@
-#include "hosts/window/logic/card_collector.h"
+#include "hosts/common/card_collector.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "hosts/common/hook_fan_out.h"
 #include "machine/machine.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

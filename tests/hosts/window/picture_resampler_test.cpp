@@ -1,6 +1,6 @@
 // The processor-drawn picture against the two passes of SDL's own software
 // renderer that it replaces.
-#include "hosts/window/logic/picture_resampler.h"
+#include "hosts/window/picture_resampler.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

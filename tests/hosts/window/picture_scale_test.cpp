@@ -1,4 +1,4 @@
-#include "hosts/window/logic/picture_scale.h"
+#include "hosts/window/picture_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include "fixtures/machine_harness.h"
 #include "hosts/common/captured_stream.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/window_input.h"
-#include "machine/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

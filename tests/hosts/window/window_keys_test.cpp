@@ -1,4 +1,4 @@
-#include "hosts/window/logic/window_keys.h"
+#include "hosts/window/window_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/window/logic/audio_ring.h"
-#include "hosts/window/logic/sound_consumer.h"
-#include "hosts/window/logic/sound_producer.h"
-#include "hosts/window/logic/sound_steering.h"
-#include "hosts/window/logic/steered_clock.h"
-#include "hosts/window/logic/wall_clock.h"
+#include "hosts/window/real_time/audio_ring.h"
+#include "hosts/window/real_time/sound_consumer.h"
+#include "hosts/window/real_time/sound_producer.h"
+#include "hosts/window/real_time/sound_steering.h"
+#include "hosts/window/real_time/steered_clock.h"
+#include "hosts/window/real_time/wall_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hosts/window/logic/window_title.h"
+#include "hosts/window/window_title.h"
 
 #include <gtest/gtest.h>
 

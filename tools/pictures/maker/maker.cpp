@@ -5,15 +5,15 @@
 #include <optional>
 #include <system_error>
 
-#include "hosts/common/command_line.h"
-#include "hosts/common/exit_codes.h"
-#include "hosts/common/input_file.h"
-#include "hosts/common/output_file.h"
 #include "pictures/commands.h"
 #include "pictures/layout.h"
 #include "pictures/maker/picture_source.h"
 #include "pictures/maker/scene.h"
 #include "pictures/two_colour.h"
+#include "support/command_line.h"
+#include "support/exit_codes.h"
+#include "support/input_file.h"
+#include "support/output_file.h"
 
 namespace pictures {
 namespace {

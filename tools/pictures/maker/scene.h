@@ -2,7 +2,7 @@
 // in code with palette ramps so that a dissolve reveals it smoothly.
 #pragma once
 
-#include "hosts/common/png_file.h"
+#include "support/png_file.h"
 
 namespace pictures {
 

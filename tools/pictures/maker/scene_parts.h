@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/common/png_file.h"
+#include "support/png_file.h"
 
 namespace pictures::scene {
 

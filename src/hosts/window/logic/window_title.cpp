@@ -1,8 +1,0 @@
-#include "hosts/window/logic/window_title.h"
-
-std::string WindowTitleText(std::string_view position, bool paused) {
-  std::string title = "Quarrytone";
-  if (!position.empty()) title.append(" - ").append(position);
-  if (paused) title += " (paused)";
-  return title;
-}

@@ -1,0 +1,98 @@
+// The command line of every program and tool here, parsed one way: long
+// options ("--name VALUE" or "--name=VALUE"), a few short ones ("-o VALUE"),
+// "--" to end the options, --help and --version, and operands where the
+// program takes them. Bad usage is one line without the program's name; the
+// program prints it after its name and exits with exit_codes::kUsage.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/number_parse.h"
+
+enum class CommandLineAction { kRun, kHelp, kVersion, kBadUsage };
+
+struct ParsedCommandLine {
+  CommandLineAction Action = CommandLineAction::kRun;
+  std::string Message;                // for kBadUsage
+  std::vector<std::string> Operands;  // the arguments that are not options
+};
+
+// A program's parsed line with its settings.
+template <typename Settings>
+struct CommandLineOf {
+  CommandLineAction Action = CommandLineAction::kRun;
+  Settings Options;
+  std::string Message;  // for kBadUsage: one line, without the program name
+  ParsedCommandLine Parsed() const { return {Action, Message, {}}; }
+};
+
+struct OptionName {
+  std::string_view Long;       // "--wav"
+  std::string_view Short;      // "-o", or empty
+  std::string_view ValueName;  // "FILE"; empty for a flag
+};
+
+// Whether operands are taken: when not, `refusal` says so after "unexpected
+// argument 'X' (".
+struct OperandRule {
+  bool Allowed = true;
+  std::string_view Refusal;
+};
+
+// The core of ParseOptions: `apply(i, value)` sets option i and returns an
+// empty string or what is wrong with the value.
+ParsedCommandLine ParseCommandLine(
+    std::span<const char* const> args, std::span<const OptionName> names, OperandRule operands,
+    const std::function<std::string(size_t, std::string_view)>& apply);
+
+// One option of a program whose settings are a `Settings`.
+template <typename Settings>
+struct Option {
+  OptionName Name;
+  std::string (*Apply)(std::string_view value, Settings& settings);
+};
+
+template <typename Settings>
+ParsedCommandLine ParseOptions(std::span<const char* const> args,
+                               std::span<const Option<Settings>> options, OperandRule operands,
+                               Settings& settings) {
+  std::vector<OptionName> names;
+  for (const Option<Settings>& option : options) names.push_back(option.Name);
+  return ParseCommandLine(args, names, operands, [&](size_t i, std::string_view value) {
+    return options[i].Apply(value, settings);
+  });
+}
+
+// What a program does with its parsed line before it runs: --help prints
+// `help` on `out`, --version "NAME VERSION", bad usage one line "NAME:
+// MESSAGE" on `err`; each returns its exit status (0, 0, 64). Nothing when
+// the program is to run.
+std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
+                                     std::string_view help, std::ostream& out, std::ostream& err);
+std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
+                                     std::string_view help, std::FILE* out, std::FILE* err);
+
+// The same for arguments held as strings.
+std::vector<const char*> ArgumentPointers(const std::vector<std::string>& args);
+
+// What is wrong with `value` for a setting described as `kind` ("a number of
+// seconds (such as 12 or 2.5)"): "'x' is not KIND", "'x' is too large (at
+// most MOST)", ...; empty for kNone.
+std::string NumberFaultMessage(NumberFault fault, std::string_view value, std::string_view kind,
+                               std::string_view most);
+
+// A path option's value: refused when empty.
+std::string PathValue(std::string_view value, std::filesystem::path& slot);
+std::string PathValue(std::string_view value, std::optional<std::filesystem::path>& slot);
+std::string PathValue(std::string_view value, std::string& slot);
+
+// A flag option: sets `flag`, never refused.
+std::string SetFlag(bool& flag);
