@@ -16,6 +16,12 @@ class Reader {
   }
   uint16_t Word(size_t at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
   uint32_t Long(size_t at) const { return Word(at) | static_cast<uint32_t>(Word(at + 2)) << 16; }
+  // A name field of `size` bytes, up to its first zero byte.
+  std::string Text(size_t at, size_t size) const {
+    std::string text;
+    for (size_t i = 0; i < size && Byte(at + i) != 0; ++i) text += static_cast<char>(Byte(at + i));
+    return text;
+  }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -24,6 +30,7 @@ class Reader {
 ViewInstrument ReadInstrument(const Reader& in, size_t at) {
   ViewInstrument instrument;
   instrument.Type = in.Byte(at);
+  instrument.Name = in.Text(at + 0x30, 28);
   size_t data = static_cast<size_t>(in.Word(at + 0x0E)) * 16;
   instrument.Length = in.Long(at + 0x10);
   instrument.LoopBegin = in.Long(at + 0x14);
@@ -66,6 +73,7 @@ ModuleView ReadModule(const std::vector<uint8_t>& bytes) {
   Reader in(bytes);
   if (in.Long(0x2C) != 0x4D524353) throw std::runtime_error("no SCRM signature");
   ModuleView view;
+  view.Title = in.Text(0, 28);
   uint16_t orders = in.Word(0x20), instruments = in.Word(0x22), patterns = in.Word(0x24);
   view.Speed = in.Byte(0x31);
   view.Tempo = in.Byte(0x32);

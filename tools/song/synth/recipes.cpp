@@ -37,6 +37,12 @@ std::vector<std::string_view> RecipeNames() {
   return names;
 }
 
+std::string RecipeNameList() {
+  std::string list;
+  for (std::string_view name : RecipeNames()) list.append(list.empty() ? "" : ", ").append(name);
+  return list;
+}
+
 std::optional<SynthSample> Synthesise(std::string_view recipe) {
   for (const Entry& entry : kRecipes)
     if (entry.Name == recipe) return entry.Make();
