@@ -1,5 +1,7 @@
 #include "hosts/record/record_options.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <iterator>
 #include <string_view>
@@ -26,6 +28,16 @@ using RecordOption = Option<RecordOptions>;
 const RecordOption kOptions[] = {
     {{"--wav", "", "FILE"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Wav); }},
+    {{"--rate", "", "HZ"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t rate = 0;
+       const NumberFault fault = ParseDecimal(v, kHighestSoundRate, rate);
+       if (fault == NumberFault::kNone && rate < kLowestSoundRate)
+         return "'" + std::string(v) + "' is below " + std::to_string(kLowestSoundRate) + " Hz";
+       if (fault == NumberFault::kNone) o.SoundRate = static_cast<int>(rate);
+       return NumberFaultMessage(fault, v, "a rate in hertz (such as 44100 or 48000)",
+                                 std::to_string(kHighestSoundRate));
+     }},
     {{"--frames", "", "DIR"},
      [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Frames); }},
     {{"--video", "", "FILE"},
@@ -113,6 +125,10 @@ CommandLine BadUsage(std::string message) {
 
 }  // namespace
 
+bool NamesFlac(const std::filesystem::path& path) {
+  return strcasecmp(path.extension().c_str(), ".flac") == 0;
+}
+
 CommandLine ParseRecordOptions(std::span<const char* const> args) {
   CommandLine line;
   line.Options.Machine.StopAt = kDefaultRunLimit;
@@ -126,6 +142,8 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
       return BadUsage(problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
       return BadUsage(problem);
+    if (line.Options.SoundRate && !line.Options.Wav)
+      return BadUsage("--rate is the rate of the --wav file, and no --wav is given");
   }
   return line;
 }
@@ -151,6 +169,9 @@ std::string RecordHelpText() {
              "Outputs (default: none):\n"
              "  --wav FILE             the card's stereo output: 16-bit PCM WAV at the card's "
              "rate\n"
+             "                         (FLAC when FILE ends in .flac)\n"
+             "  --rate HZ              the --wav file at this rate, 8000 to 192000, resampled\n"
+             "                         (default: the card's own, exactly as it mixed)\n"
              "  --frames DIR           one PNG per displayed frame that differs from the one\n"
              "                         before, named by its 8-digit frame number, and the last\n"
              "                         screen (the folder is created; one holding frame files\n"

@@ -23,16 +23,24 @@ constexpr Time kDefaultRunLimit = 15 * 60 * kSecond;
 constexpr Time kLongestMachineRun = 100LL * 24 * 3600 * kSecond;
 
 struct RecordOptions {
-  MachineConfig Machine;    // StopAt carries --max-seconds, or the default limit
-  bool LimitGiven = false;  // --max-seconds was given
-  bool Overwrite = false;   // --overwrite: frame files from before are replaced
-  std::optional<std::filesystem::path> Wav;
+  MachineConfig Machine;                     // StopAt carries --max-seconds, or the default limit
+  bool LimitGiven = false;                   // --max-seconds was given
+  bool Overwrite = false;                    // --overwrite: frame files from before are replaced
+  std::optional<std::filesystem::path> Wav;  // FLAC when its name ends in .flac
+  std::optional<int> SoundRate;              // --rate: else the card's own
   std::optional<std::filesystem::path> Frames;
   std::optional<std::filesystem::path> Video;
   std::optional<std::filesystem::path> Trace;
   std::vector<Time> KeyPresses;  // --key-at, in the order given
   ShowFiles Files;               // --module, --pictures
 };
+
+// The rates --rate takes, in hertz.
+constexpr int kLowestSoundRate = 8000;
+constexpr int kHighestSoundRate = 192000;
+
+// Whether the sound file is to be FLAC: its name ends in ".flac", in any case.
+bool NamesFlac(const std::filesystem::path& path);
 
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).
 constexpr uint16_t kKeyAtCode = 0x3920;

@@ -33,7 +33,8 @@ class RecordOutputs {
   // Returns empty or the message for the first output that cannot be created.
   std::string Open(const RecordOptions& options) {
     std::string error;
-    if (options.Wav) error = Make(wav_)->Open(*options.Wav);
+    if (options.Wav)
+      error = Make(wav_)->Open(*options.Wav, {NamesFlac(*options.Wav), options.SoundRate});
     if (error.empty() && options.Frames)
       error = Make(frames_)->Open(*options.Frames, options.Overwrite);
     if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);

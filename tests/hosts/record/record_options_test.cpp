@@ -123,7 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--card-memory", "4294967296"},
                 "--card-memory: '4294967296' is too large (at most 4294967295)"},
         BadLine{{"--heap", "700000"}, "heap 700000 bytes is more than 655360 bytes"},
-        BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"}),
+        BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"},
+        BadLine{{"--wav", "x.wav", "--rate", "44k"},
+                "--rate: '44k' is not a rate in hertz (such as 44100 or 48000)"},
+        BadLine{{"--wav", "x.wav", "--rate", "7999"}, "--rate: '7999' is below 8000 Hz"},
+        BadLine{{"--wav", "x.wav", "--rate", "192001"},
+                "--rate: '192001' is too large (at most 192000)"},
+        BadLine{{"--rate", "48000"},
+                "--rate is the rate of the --wav file, and no --wav is given"}),
     [](const auto& info) {
       std::string line;
       for (const std::string& arg : info.param.Args) line += (arg == "--" ? "end" : arg) + " ";

@@ -140,6 +140,18 @@ TEST(Recorder, AnOutputThatFailsLaterEndsWith74NotTheProgramsCode) {
   EXPECT_EQ(err.Text(), "quarrytone-record: cannot write the console text to standard output\n");
 }
 
+// The sound file's kind comes from its name, its rate from --rate.
+TEST(Recorder, ASoundFileNamedFlacIsFlacAtTheRateAskedFor) {
+  TempDirectory folder;
+  const auto path = folder.Path() / "show.FLAC";
+  RecorderRun run =
+      RunRecorder({"--wav", path.string(), "--rate", "48000"}, Program{nullptr, MarkAndExit});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const WavContents sound = ReadWav(path);
+  EXPECT_EQ(sound.Info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+  EXPECT_EQ(sound.Info.samplerate, 48000);
+}
+
 TEST(Recorder, HelpAndVersionGoToStandardOutput) {
   RecorderRun help = RunRecorder({"--help"}, Program{nullptr, SpinForever});
   EXPECT_EQ(help.Status, 0);
