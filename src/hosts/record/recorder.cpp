@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/card_fit.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
@@ -137,6 +138,10 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   if (!end.Explained.empty()) Report(err, end.Explained);
+  if (options.Machine.CardPresent) {
+    if (std::string line = SamplesPastCardMemory(options.Machine.CardMemoryKib); !line.empty())
+      Report(err, line);
+  }
   for (const std::string& failure : failures) Report(err, failure);
   if (end.Status == exit_codes::kStopped && !options.LimitGiven) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +

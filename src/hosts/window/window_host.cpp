@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hosts/common/card_collector.h"
+#include "hosts/common/card_fit.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
@@ -69,12 +70,14 @@ void ReportFigures(std::FILE* err, const WindowDisplay* display, const SoundDevi
   const double buffer = Ms(static_cast<double>(sound->BufferFrames()), rate);
   std::fprintf(err,
                "%s: sound at %.0f Hz, device buffer %.1f ms; latency %.1f to %.1f ms, mean "
-               "%.1f ms; %llu under-runs, %llu card frames dropped; resampled %+.3f%% to %+.3f%%, "
+               "%.1f ms; %llu under-runs; card frames left out for a full ring: %llu with sound, "
+               "%llu of silence; resampled %+.3f%% to %+.3f%%, "
                "paced %+.3f%% to %+.3f%%\n",
                kProgramName, rate, buffer, Ms(static_cast<double>(f.FillMin), rate) + buffer,
                Ms(static_cast<double>(f.FillMax), rate) + buffer, Ms(f.FillMean, rate) + buffer,
                static_cast<unsigned long long>(sound->Consumer().Underruns()),
-               static_cast<unsigned long long>(f.DroppedFrames), 100 * f.Least.Resample,
+               static_cast<unsigned long long>(f.DroppedFrames),
+               static_cast<unsigned long long>(f.DroppedSilentFrames), 100 * f.Least.Resample,
                100 * f.Most.Resample, 100 * f.Least.Pace, 100 * f.Most.Pace);
 }
 
@@ -169,6 +172,10 @@ ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs ou
     run.Status = exit_codes::ForSignal(stop.Signal);
   } catch (const FileDropped& drop) {
     run.Dropped = drop.Path;
+  }
+  if (!run.Dropped) {
+    if (std::string line = SamplesPastCardMemory(config.CardMemoryKib); !line.empty())
+      Say(settings.Err, line);
   }
   if (run.Ended) {
     HandOverLastScreen(pc);

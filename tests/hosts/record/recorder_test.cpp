@@ -12,6 +12,7 @@
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_test_support.h"
 #include "platform/platform.h"
+#include "s3m_writer.h"
 
 namespace {
 
@@ -189,6 +190,33 @@ TEST(RecorderSystem, WithoutTheCardTheSystemsOwnFailureCode) {
   EXPECT_EQ(run.Status, 2);
   EXPECT_NE(run.Out, "");
   EXPECT_EQ(run.Out.find('\r'), std::string::npos);
+}
+
+// Five samples of 60,000 bytes and one of 1,000 on a card of 256 KiB: the
+// fifth is cut where the memory ends, the sixth is not on the card at all.
+TEST(RecorderSystem, SaysWhichSamplesTheCardMemoryCouldNotHold) {
+  s3m::Module song;
+  song.ChannelSettings = s3m::StandardChannelSettings(2);
+  song.Orders = {0, s3m::kOrderEnd};
+  song.Patterns = {{.Events = {}, .Rows = 64}};
+  for (int i = 0; i < 6; ++i) {
+    s3m::Instrument sample{.Name = "big"};
+    sample.Data.assign(i < 5 ? 60000 : 1000, static_cast<uint8_t>(100 + i));
+    song.Instruments.push_back(sample);
+  }
+  TempDirectory folder;
+  folder.Write("speed-up.s3m", s3m::Build(song));
+  folder.Write("quarrytn.dat", PictureFileBytes());
+  WorkingFolder here(folder.Path());
+  const std::string said =
+      "quarrytone-record: card memory 256 KiB holds 262144 of the 301006 bytes the samples "
+      "take: sample 5 cut short after 22140 of its 60000 bytes; sample 6 not on the card, silent "
+      "where missing\n";
+  RecorderRun small = RunRecorder({"--card-memory", "256", "--max-seconds", "3"}, kSystem);
+  EXPECT_EQ(small.Status, 124) << small.Err;
+  EXPECT_NE(small.Err.find(said), std::string::npos) << small.Err;
+  RecorderRun whole = RunRecorder({"--card-memory", "512", "--max-seconds", "3"}, kSystem);
+  EXPECT_EQ(whole.Err.find("card memory"), std::string::npos) << whole.Err;
 }
 
 TEST(RecorderSystem, AShowEndedByAKeyIsRecordedWhole) {
