@@ -15,20 +15,14 @@
 #include "pictures/two_colour.h"
 #include "support/input_file.h"
 #include "support/output_file.h"
+#include "tool_runs.h"
 
 namespace pictures {
 namespace {
 
-struct Outcome {
-  int Status;
-  std::string Out, Err;
-};
+using Outcome = ToolOutcome;
 
-Outcome Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunPicturesTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome Tool(const std::vector<std::string>& args) { return ::Pictures(args); }
 
 // Picture p: a bar p pixels from the top, 10p wide, so no two are alike.
 Bitmap Bar(int p) {

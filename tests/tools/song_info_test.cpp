@@ -7,20 +7,13 @@
 
 #include "fixtures/machine_harness.h"
 #include "s3m_writer.h"
-#include "song/tool.h"
+#include "tool_runs.h"
 
 namespace {
 
-struct Outcome {
-  int Status;
-  std::string Out, Err;
-};
+using Outcome = ToolOutcome;
 
-Outcome Info(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = song::RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome Info(const std::vector<std::string>& args) { return Song(args); }
 
 // Two channels, a named looped sample and an unnamed one-shot; `orders`
 // positions of a 16-row pattern at speed 1 and tempo 255, so that 64 of them

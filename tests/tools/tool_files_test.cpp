@@ -16,27 +16,13 @@
 #include "pictures/commands.h"
 #include "song/tool.h"
 #include "support/png_file.h"
+#include "tool_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Status;
-  std::string Out, Err;
-};
-
-Outcome Pictures(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = pictures::RunPicturesTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-Outcome Song(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = song::RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Outcome = ToolOutcome;
 
 // The inputs that are not a file of the right kind, for both tools: each is
 // refused at once with one line, and nothing is read from it.
