@@ -1,7 +1,8 @@
 # The Debian packages the build and the tests need, and the install step that
 # ./run and ./test share. Sourced, not run.
 QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libsndfile1-dev libsamplerate0-dev libfreetype-dev zlib1g-dev
+  libsdl2-dev libpng-dev libavcodec-dev libavformat-dev libswscale-dev libsndfile1-dev
+  libsamplerate0-dev libfreetype-dev zlib1g-dev
   console-data fonts-dejavu-core"
 # Used where present: video output, the speed comparison, the windowed test,
 # the DOS build's checks.

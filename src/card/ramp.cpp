@@ -1,7 +1,7 @@
 // Volume changes through the card's own ramps, and stopping a voice.
 #include "card/card.h"
 #include "card/registers.h"
-#include "player/player.h"
+#include "player/channel_state.h"
 
 // The ramp bound for each level is the high byte; the low bytes are unused.
 extern const uint16_t VolumeTable[kHighestLevel + 1] = {

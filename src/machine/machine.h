@@ -40,8 +40,12 @@ struct Program {
   void (*Main)();
 };
 
+// The exit code of a run stopped at StopAt, as timeout(1) reports a command
+// it stopped.
+constexpr int kStoppedExitCode = 124;
+
 struct RunResult {
-  int ExitCode;  // the program's exit code, or 124 when stopped at StopAt
+  int ExitCode;  // the program's exit code, or kStoppedExitCode when stopped at StopAt
   bool Stopped;  // the run reached StopAt
   Time EndedAt;
 };

@@ -25,7 +25,6 @@
 class MachineCore {
  public:
   static constexpr uint16_t kInputStatusPort = 0x3DA;
-  static constexpr int kStoppedExitCode = 124;
 
   MachineCore(const MachineConfig& config, HostHooks* hooks);
   ~MachineCore();

@@ -1,6 +1,6 @@
 // LoadModule: reads an S3M module into SongData and hands every sample to
 // UploadSample on the way.
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "module/module_format.h"
 #include "module/song_data.h"
 
@@ -40,17 +40,16 @@ void ReadBlockOrFail(MemoryBlock block, uint32_t count) {
 }
 
 bool HasSignature(const uint8_t* header) {
-  return header[kSignatureAt] == 'S' && header[kSignatureAt + 1] == 'C' &&
-         header[kSignatureAt + 2] == 'R' && header[kSignatureAt + 3] == 'M';
+  for (uint8_t i = 0; i < sizeof kSignature; ++i) {
+    if (header[kSignatureAt + i] != kSignature[i]) return false;
+  }
+  return true;
 }
 
 void TakeChannels(const uint8_t* header) {
-  uint8_t count = 0;
-  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel) {
-    uint8_t setting = header[kChannelSettingsAt + channel];
-    SongData.ChannelSettings[channel] = setting;
-    if (setting < kChannelInUseBelow) ++count;
-  }
+  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel)
+    SongData.ChannelSettings[channel] = header[kChannelSettingsAt + channel];
+  const uint8_t count = ChannelsInUse(header);
   SongData.ChannelCount = count;
   SongData.ActiveVoices = count < kFewestVoices ? kFewestVoices : count;
 }

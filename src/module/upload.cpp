@@ -1,11 +1,10 @@
 // Moving one instrument's sample from the sample buffer into card memory.
 #include "card/card.h"
+#include "module/module_format.h"
 #include "module/song_data.h"
 
 namespace {
 
-constexpr uint8_t kSampledInstrument = 1;
-constexpr uint8_t kSampleLoops = 0x01;
 constexpr uint8_t kUnsignedSilence = 128;
 // The card's address space. Bytes past it would wrap onto the samples already
 // uploaded; they are dropped instead, so those samples stay intact.
@@ -19,7 +18,7 @@ void UploadSample(uint8_t instrument) {
   if (record.Type != kSampledInstrument) return;
   const int32_t length = record.Length;
   BlockWrite(SampleBuffer, static_cast<uint32_t>(length), kUnsignedSilence);
-  if (record.Flags & kSampleLoops) {
+  if (record.Flags & kFlagLoop) {
     BlockWrite(SampleBuffer, static_cast<uint32_t>(record.LoopEnd),
                BlockRead(SampleBuffer, static_cast<uint32_t>(record.LoopBegin)));
   }

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "card/card.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
+#include "module/module_format.h"
 #include "module/song_data.h"
 #include "player/pitch.h"
 #include "player/player.h"
 
 namespace {
 
-constexpr uint8_t kSampledInstrument = 1;
 constexpr uint8_t kLastLeftSetting = 7;
 constexpr uint8_t kUnusedSetting = 255;
 constexpr uint8_t kPanLeft = 1;

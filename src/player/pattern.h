@@ -3,13 +3,8 @@
 
 #include <cstdint>
 
+#include "module/module_format.h"  // the flags byte of a packed event
 #include "platform/platform.h"
-
-// Flags byte of a packed event: bits 4..0 the channel, then what follows it.
-constexpr uint8_t kEventChannelMask = 0x1F;
-constexpr uint8_t kEventNoteFollows = 0x20;
-constexpr uint8_t kEventVolumeFollows = 0x40;
-constexpr uint8_t kEventCommandFollows = 0x80;
 
 // Bytes taken by the event whose flags byte is given, the flags byte included.
 inline uint32_t EventLength(uint8_t flags) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "module/module_format.h"
+
 namespace song {
 
 struct ViewEvent {
@@ -33,7 +35,7 @@ struct ViewInstrument {
 struct ModuleView {
   std::string Title;  // up to 28 characters, as the file has them
   uint8_t Speed = 0, Tempo = 0;
-  std::array<uint8_t, 32> ChannelSettings{};
+  std::array<uint8_t, kChannelSettingCount> ChannelSettings{};
   std::vector<uint8_t> Orders;
   std::vector<ViewInstrument> Instruments;
   std::vector<std::vector<ViewRow>> Patterns;  // 64 rows each

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "driver/driver.h"
+#include "driver/failure.h"
+#include "driver/file_names.h"
 #include "module/module_format.h"
 #include "player/player.h"
 
@@ -63,13 +64,9 @@ std::string ModuleFault(int exit_code, const fs::path& path) {
   switch (exit_code) {
     case kFatalInvalidFormat:
       return "not an S3M module (no \"SCRM\" at byte " + std::to_string(kSignatureAt) + ")";
-    case kFatalTooManyChannels: {
-      int channels = 0;
-      for (size_t i = 0; i < kChannelSettingCount; ++i)
-        channels += header[kChannelSettingsAt + i] < kChannelInUseBelow ? 1 : 0;
-      return "too many channels: " + std::to_string(channels) + " in use, the player takes " +
-             std::to_string(kChannels);
-    }
+    case kFatalTooManyChannels:
+      return "too many channels: " + std::to_string(ChannelsInUse(header.data())) +
+             " in use, the player takes " + std::to_string(kChannels);
     case kFatalNoPatternMemory:
     case kFatalNoSampleMemory:
       return "too large for the memory the show has (--heap)";

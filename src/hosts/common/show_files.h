@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"  // kModuleFileName, kPictureFileName: the names the system opens
 #include "machine/disk_files.h"
 #include "machine/machine.h"
 

@@ -177,7 +177,9 @@ std::string RecordHelpText() {
              "                         screen (the folder is created; one holding frame files\n"
              "                         is refused)\n"
              "  --overwrite            replace the frame files already in the --frames folder\n"
-             "  --video FILE           the show as a video with its sound, through ffmpeg\n"
+             "  --video FILE           the show as a video with its sound (H.264 and AAC; the\n"
+             "                         container by the name: .mp4, .mkv, .mov ...; MP4\n"
+             "                         without an extension)\n"
              "  --trace FILE           every port access, one a line: machine time in "
              "microseconds,\n"
              "                         in/out/out16, port and value in hex\n"
@@ -203,7 +205,6 @@ std::string RecordHelpText() {
          "or SIGTERM stops the run and keeps what was recorded.\n"
          "\n"
          "Exit status: the show's own exit code; 124 stopped at the time limit; 64 bad\n"
-         "usage, outputs that collide, or ffmpeg missing for --video; 73 an output could\n"
-         "not be created; 74 an output failed while being written; 130 stopped by SIGINT,\n"
-         "143 by SIGTERM.\n";
+         "usage or outputs that collide; 73 an output could not be created; 74 an output\n"
+         "failed while being written; 130 stopped by SIGINT, 143 by SIGTERM.\n";
 }

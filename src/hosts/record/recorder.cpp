@@ -12,7 +12,6 @@
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/record/child_process.h"
 #include "hosts/record/frame_writer.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
@@ -143,7 +142,7 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
       Report(err, line);
   }
   for (const std::string& failure : failures) Report(err, failure);
-  if (end.Status == exit_codes::kStopped && !options.LimitGiven) {
+  if (end.Status == kStoppedExitCode && !options.LimitGiven) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
                     " seconds of machine time, the default limit (the song may never end); "
                     "--max-seconds sets another");
@@ -167,10 +166,6 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
       Report(err, problem);
       return exit_codes::kUsage;
     }
-  }
-  if (line.Options.Video && !FindOnPath("ffmpeg")) {
-    Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");
-    return exit_codes::kUsage;
   }
   for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
   RecordOutputs outputs;

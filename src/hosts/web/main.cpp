@@ -1,10 +1,10 @@
 // quarrytone in a web page: the show's runs one after the other, each on a
 // fresh machine whose DOS folder holds the files the page put there.
 #include "driver/driver.h"
+#include "hosts/common/last_screen.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
 #include "machine/machine.h"
-#include "machine/vga/vga.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ void RunOnce() {
   Machine pc(config, &host);
   host.Attach(&pc);
   const RunResult result = pc.Run(Program{ZeroSystemGlobals, Main});
-  // What the program left on the screen reaches the page at the next retrace.
-  pc.Display().CatchUp(pc.Display().NextRetraceStart(pc.Now()));
+  HandOverLastScreen(pc);
   host.Flush(pc.Now());
   page::RunEnded(result.ExitCode);
   page::WaitForNewRun();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "hosts/web/page_bridge.h"
-#include "machine/gf1/gf1.h"
 #include "machine/machine.h"
 
 namespace {
@@ -22,6 +21,11 @@ void ToRgba(const uint32_t* pixels, size_t count, uint8_t* out) {
 }
 
 }  // namespace
+
+void WebHost::Attach(Machine* machine) {
+  machine_ = machine;
+  collector_.Attach(machine->Card());
+}
 
 void WebHost::Console(std::string_view utf8) { page::Text(utf8); }
 
@@ -46,22 +50,17 @@ void WebHost::Flush(Time now) {
 }
 
 void WebHost::Pace(Time now) {
-  if (now - collected_ >= kSoundInterval) Collect(now);
+  if (collector_.CollectIfDue(now)) Flush(now);
   if (now >= allowed_) WaitUntilAllowed(now);
 }
 
 // The machine may skip to the next event, but no further than the page allows,
-// and wakes every kSoundInterval to hand over sound.
+// and wakes when the collector wants to hand over sound.
 Time WebHost::Idle(Time now, Time next_event) {
-  Collect(now);
-  if (now >= allowed_) WaitUntilAllowed(now);
-  return std::min({next_event, allowed_, now + kSoundInterval});
-}
-
-void WebHost::Collect(Time now) {
-  collected_ = now;
-  if (Gf1* card = machine_->Card()) card->CatchUp(now);
+  const Time wake = collector_.CollectAndWake(now, next_event);
   Flush(now);
+  if (now >= allowed_) WaitUntilAllowed(now);
+  return std::min(wake, allowed_);
 }
 
 void WebHost::WaitUntilAllowed(Time now) {

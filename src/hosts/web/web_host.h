@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/card_collector.h"
 #include "machine/host_hooks.h"
 
 class Machine;
@@ -16,12 +17,10 @@ struct NewRunRequested {};
 
 class WebHost : public HostHooks {
  public:
-  // Sound goes to the page in pieces of this much machine time, so the queue
-  // before the speakers can stay short.
-  static constexpr Time kSoundInterval = 4 * kMillisecond;
-
-  // The machine whose card to collect and whose keyboard to fill.
-  void Attach(Machine* machine) { machine_ = machine; }
+  // The machine whose card to collect and whose keyboard to fill. Sound
+  // goes to the page in the collector's pieces (CardCollector::kInterval),
+  // so the queue before the speakers can stay short.
+  void Attach(Machine* machine);
 
   void Console(std::string_view utf8) override;
   void Frame(const VgaFrame& frame) override;
@@ -34,13 +33,12 @@ class WebHost : public HostHooks {
   void Flush(Time now);
 
  private:
-  void Collect(Time now);
   void WaitUntilAllowed(Time now);
   void TakeKeys();
 
   Machine* machine_ = nullptr;
+  CardCollector collector_;
   Time allowed_ = 0;  // the page lets the machine run to here
-  Time collected_ = 0;
   std::vector<int16_t> sound_;
   double sound_rate_ = 0;
   std::vector<uint8_t> rgba_;
