@@ -112,8 +112,7 @@ class WindowTitle : public HostHooks {
   bool paused_ = false;
 };
 
-// What one run of the show needs that a new run starts afresh: the machine
-// with its clock from zero, and the hooks that follow that clock.
+// How one run of the show ended.
 struct ShowRun {
   int Status = 0;
   bool Ended = false;                  // by the program, not by the viewer or a signal
@@ -127,6 +126,9 @@ struct WindowOutputs {
   WindowInput& Input;
 };
 
+// One run of the show, with what a new run starts afresh: the machine with
+// its clock from zero, and the hooks that follow that clock. The display, the
+// sound device and the input stay from run to run.
 ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs outputs,
                 const WindowHostSettings& settings, SteadyWallClock& clock, Machine*& machine) {
   SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
