@@ -7,7 +7,7 @@ QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbe
 # Used where present: video output, the speed comparison, the windowed test,
 # the DOS build's checks.
 QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox xdotool
-  imagemagick x11-utils"
+  imagemagick x11-utils openbox"
 # The layout check that CI runs (scripts/check-format).
 QUARRYTONE_CHECK_PACKAGES="clang-format"
 # The web page (preset web, ./serve) and its check in headless Chromium.
