@@ -48,7 +48,8 @@ void StartVoice(uint8_t voice, uint8_t mode, uint32_t start, uint32_t loop_start
 }
 
 void StartInstrumentVoice(uint8_t voice, uint8_t instrument, uint8_t sample_offset) {
-  if (instrument == 0 || instrument > kMaxInstruments) return;  // no such record: ignored
+  if (instrument == 0 || instrument > kMaxInstruments)
+    return;  // our choice: no such record, ignored
   const InstrumentRecord& record = InstrumentAt(instrument);
   const int32_t base = record.CardAddress;
   int32_t offset = sample_offset * kOffsetUnit;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "machine/gf1/gf1.h"
 #include "machine/machine_core.h"
+#include "machine/vga/vga.h"
 
 namespace {
 
@@ -46,6 +48,15 @@ void Machine::PressKey(uint16_t key) { core_->ScheduleKey(core_->Now(), key); }
 Gf1* Machine::Card() { return core_->Card(); }
 
 Vga& Machine::Display() { return core_->Display(); }
+
+void Machine::CollectSound(Time now) {
+  if (Gf1* card = core_->Card()) card->CatchUp(now);
+}
+
+void Machine::HandOverNextFrame() {
+  Vga& display = core_->Display();
+  display.CatchUp(display.NextRetraceStart(Now()));
+}
 
 MachineCore& Machine::Core() { return *core_; }
 const DiskFiles& Machine::Files() const { return core_->Files(); }

@@ -70,6 +70,12 @@ class Machine {
 
   Gf1* Card();  // nullptr without a card
   Vga& Display();
+  // What hosts ask of the devices, so that they need no device's header:
+  // the card's output up to `now` handed to the hooks (nothing without a
+  // card), and the frame of the next retrace handed over now, without the
+  // clock moving (the screen a program leaves behind).
+  void CollectSound(Time now);
+  void HandOverNextFrame();
   // The emulated DOS's files: what the program opened, and why the last
   // failed access failed, for a host that explains a failed run.
   const DiskFiles& Files() const;

@@ -7,7 +7,8 @@ namespace {
 
 constexpr uint8_t kUnsignedSilence = 128;
 // The card's address space. Bytes past it would wrap onto the samples already
-// uploaded; they are dropped instead, so those samples stay intact.
+// uploaded; they are dropped instead, so those samples stay intact: a guard
+// of ours (docs/system.md).
 constexpr uint32_t kCardAddressSpace = 1u << 20;
 
 }  // namespace

@@ -22,8 +22,8 @@
 // ---- Big buffers ----------------------------------------------------------
 // A block is a bounded view of memory. Reads outside it return 0 and writes
 // outside it are ignored, so a malformed file can never carry the system past
-// the end of a buffer. Static storage behind a block is named ...Storage and
-// is touched only through its block: on DOS it lies outside the data segment.
+// the end of a buffer (a guard of ours, docs/system.md). Static storage behind a block is named
+// ...Storage and is touched only through its block: on DOS it lies outside the data segment.
 MemoryBlock MakeBlock(uint8_t* base, uint32_t size);
 uint8_t BlockRead(MemoryBlock block, uint32_t offset);
 void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value);

@@ -16,9 +16,10 @@ inline uint32_t EventLength(uint8_t flags) {
 MemoryBlock CurrentPatternBlock();
 
 // Offset of the 0 byte that ends the row starting at `offset`. Reads past the
-// block give 0, so a row always ends, at the latest at the block's end.
+// block give 0, so a row always ends, at the latest at the block's end (a
+// guard of ours, docs/system.md).
 uint32_t RowEnd(MemoryBlock block, uint32_t offset);
 
 // An offset as ReadOffset can hold it: never beyond the block's end, where
-// every read gives 0 and so every row is empty.
+// every read gives 0 and so every row is empty (ours too).
 uint16_t KeptOffset(MemoryBlock block, uint32_t offset);

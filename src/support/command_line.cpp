@@ -1,5 +1,6 @@
 #include "support/command_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -72,6 +73,29 @@ ParsedCommandLine ParseCommandLine(
       return BadUsage(std::string(name) + ": " + error);
   }
   return line;
+}
+
+std::string OptionHelp(const OptionName& name, std::string_view help, size_t column) {
+  std::string text = "  ";
+  if (!name.Short.empty()) text.append(name.Short).append(", ");
+  text.append(name.Long);
+  if (!name.ValueName.empty()) text.append(" ").append(name.ValueName);
+  text.resize(std::max(column, text.size() + 1), ' ');
+  for (size_t start = 0;;) {
+    const size_t end = help.find('\n', start);
+    text.append(help.substr(start, end - start)) += '\n';
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    text.append(column, ' ');
+  }
+  return text;
+}
+
+std::string StandardOptionsHelp(size_t column, bool end_of_options) {
+  std::string text = OptionHelp({"--help", "-h", ""}, "show this help and exit", column) +
+                     OptionHelp({"--version", "", ""}, "show the version and exit", column);
+  if (end_of_options) text += OptionHelp({"--", "", ""}, "end of options", column);
+  return text;
 }
 
 std::vector<const char*> ArgumentPointers(const std::vector<std::string>& args) {

@@ -20,7 +20,7 @@
 #include "driver/driver.h"
 #include "fixtures/machine_harness.h"
 #include "fixtures/picture_file_fixture.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "s3m_writer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "gf1_test_support.h"
+#include "gf1_fixture.h"
 #include "machine/gf1/gf1_memory.h"
 #include "machine/gf1/gf1_mix_kernel.h"
 #include "machine/gf1/gf1_voice_step.h"
@@ -58,7 +58,7 @@ class ReferenceChip {
 // Sets a register on both the card and the reference.
 class TwinRig {
  public:
-  Gf1Rig Rig;
+  Gf1Fixture Rig;
   ReferenceChip Reference;
 
   TwinRig() { Rig.PowerUp(kVoices); }
@@ -133,7 +133,7 @@ TEST(Gf1Mixer, EveryFrameAsTheChipRuleGivesIt) {
     while (frames < 6000) {
       frames += 1 + random() % 700;
       run_reference_to(frames);
-      twin.Rig.now = Gf1Rig::TimeOfFrame(frames, kVoices);
+      twin.Rig.now = Gf1Fixture::TimeOfFrame(frames, kVoices);
       if (random() % 2) twin.Rig.card.CatchUp(twin.Rig.now);
       const int v = static_cast<int>(random() % kVoices);
       switch (random() % 4) {
@@ -207,7 +207,7 @@ TEST(Gf1Mixer, APollSeesTheRampControlByteOfItsFrame) {
         }
         frames += 1 + poll % 2;
         while (twin.Reference.FrameCounter < frames) twin.Reference.Frame();
-        twin.Rig.now = Gf1Rig::TimeOfFrame(frames, kVoices);
+        twin.Rig.now = Gf1Fixture::TimeOfFrame(frames, kVoices);
         twin.Rig.Voice(static_cast<uint8_t>(v));
         ASSERT_EQ(twin.Rig.Read8(0x0D), twin.Reference.Voices[v].Read(0x0D))
             << "voice " << v << ", rate " << int{ramp.Rate} << ", frame " << frames;

@@ -44,23 +44,23 @@ constexpr const char* kToolName = "quarrytone-pictures";
 // What is wrong with one file, as "FILE: reason". The tools throw their
 // faults (this one, or any std::exception with a one-line message) and catch
 // them where a command reports them and picks its exit status.
-class FileProblem : public std::runtime_error {
+class FileError : public std::runtime_error {
  public:
-  FileProblem(const std::filesystem::path& path, const std::string& reason)
+  FileError(const std::filesystem::path& path, const std::string& reason)
       : std::runtime_error(path.string() + ": " + reason) {}
 };
 
 // One line on `err`: the tool's name and the fault's message.
 void ReportProblem(std::ostream& err, const std::exception& problem);
 
-// Runs `step`; a FileProblem it throws is reported on `err` and makes it
+// Runs `step`; a FileError it throws is reported on `err` and makes it
 // false, so that a command can name every faulty input before it stops.
 template <typename Step>
-bool ReportedFileProblems(std::ostream& err, Step step) {
+bool ReportedFileErrors(std::ostream& err, Step step) {
   try {
     step();
     return true;
-  } catch (const FileProblem& problem) {
+  } catch (const FileError& problem) {
     ReportProblem(err, problem);
     return false;
   }
@@ -70,7 +70,7 @@ bool ReportedFileProblems(std::ostream& err, Step step) {
 constexpr size_t kMostPictureFileBytes = 1 << 20;
 
 // The whole file (a regular file, at most kMostPictureFileBytes); throws a
-// FileProblem where it cannot be had.
+// FileError where it cannot be had.
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path);
 
 // Writes a palette PNG; throws where it cannot be written.

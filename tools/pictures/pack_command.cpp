@@ -13,15 +13,15 @@ namespace {
 // Nothing larger than the screen is decoded: a picture is 320x200.
 constexpr PngLimits kPictureLimits{kScreenWidth, kScreenHeight};
 
-// One picture's PNG as a picture; throws a FileProblem naming it.
+// One picture's PNG as a picture; throws a FileError naming it.
 Bitmap ReadPicture(const std::filesystem::path& path, const std::optional<Rgb>& background) {
   RgbImage image;
   if (std::string error = ReadRgbPng(path, kPictureLimits, image); !error.empty())
-    throw FileProblem(path, error);
+    throw FileError(path, error);
   try {
     return BitmapFromImage(image, background);
   } catch (const std::invalid_argument& reason) {
-    throw FileProblem(path, reason.what());
+    throw FileError(path, reason.what());
   }
 }
 
@@ -30,7 +30,7 @@ bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>*
                   std::ostream& err) {
   bool all_read = true;
   for (int p = 1; p <= kPictureCount; ++p) {
-    all_read &= ReportedFileProblems(err, [&] {
+    all_read &= ReportedFileErrors(err, [&] {
       (*pictures)[static_cast<size_t>(p - 1)] =
           ReadPicture(request.Directory / PictureFileName(p), request.Background);
     });
@@ -38,18 +38,17 @@ bool ReadPictures(const PackRequest& request, std::array<Bitmap, kPictureCount>*
   return all_read;
 }
 
-// Palette entries the image does not have stay black. Throws a FileProblem
+// Palette entries the image does not have stay black. Throws a FileError
 // naming the image.
 void ReadFullImage(const PackRequest& request, std::array<uint8_t, kPaletteSize>* palette,
                    std::vector<uint8_t>* indices) {
   const std::filesystem::path path = request.Directory / kFullImageFileName;
   IndexedImage image;
   if (std::string error = ReadIndexedPng(path, kPictureLimits, image); !error.empty())
-    throw FileProblem(path, error);
+    throw FileError(path, error);
   if (image.Width != kScreenWidth || image.Height != kScreenHeight) {
-    throw FileProblem(path, "it is " + std::to_string(image.Width) + "x" +
-                                std::to_string(image.Height) +
-                                ", the full-screen image is 320x200");
+    throw FileError(path, "it is " + std::to_string(image.Width) + "x" +
+                              std::to_string(image.Height) + ", the full-screen image is 320x200");
   }
   palette->fill(0);
   for (size_t i = 0; i < image.Palette.size() && i < kPaletteSize / 3; ++i) {
@@ -107,7 +106,7 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
   }
   const bool pictures_read = ReadPictures(request, &pictures, err);
   const bool image_read =
-      ReportedFileProblems(err, [&] { ReadFullImage(request, &palette, &image); });
+      ReportedFileErrors(err, [&] { ReadFullImage(request, &palette, &image); });
   if (!image_read || !pictures_read) {
     err << kToolName << ": nothing written\n";
     return kExitFailure;

@@ -82,7 +82,7 @@ void ReportProblem(std::ostream& err, const std::exception& problem) {
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
   if (std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes); !error.empty())
-    throw FileProblem(path, error);
+    throw FileError(path, error);
   return bytes;
 }
 

@@ -27,14 +27,13 @@ int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path
   const std::vector<uint8_t> bytes = ReadInputFile(file);
   const FileReport report = InspectPictureFile(bytes);
   if (!report.WellFormed()) {
-    for (const std::string& problem : report.Problems)
-      ReportProblem(err, FileProblem(file, problem));
+    for (const std::string& problem : report.Problems) ReportProblem(err, FileError(file, problem));
     err << kToolName << ": nothing written\n";
     return kExitFailure;
   }
   std::error_code code;
   std::filesystem::create_directories(directory, code);
-  if (code) throw FileProblem(directory, "cannot create the folder");
+  if (code) throw FileError(directory, "cannot create the folder");
   const DecodedFile decoded = DecodePictureFile(bytes);
   for (int p = 1; p <= kPictureCount; ++p) {
     const Bitmap& picture = decoded.Pictures[static_cast<size_t>(p - 1)];

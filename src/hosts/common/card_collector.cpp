@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/gf1/gf1.h"
+#include "machine/machine.h"
 
 bool CardCollector::CollectIfDue(Time now) {
   if (now - last_ < kInterval) return false;
@@ -17,5 +17,5 @@ Time CardCollector::CollectAndWake(Time now, Time next_event) {
 
 void CardCollector::Collect(Time now) {
   last_ = now;
-  if (card_ != nullptr) card_->CatchUp(now);
+  if (machine_ != nullptr) machine_->CollectSound(now);
 }

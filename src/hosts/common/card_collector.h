@@ -5,14 +5,14 @@
 
 #include "machine/host_hooks.h"
 
-class Gf1;
+class Machine;
 
 class CardCollector : public HostHooks {
  public:
   static constexpr Time kInterval = 4 * kMillisecond;
 
-  // The card of the machine these hooks serve; null (no card) collects nothing.
-  void Attach(Gf1* card) { card_ = card; }
+  // The machine these hooks serve; its card, if it has one, is collected.
+  void Attach(Machine* machine) { machine_ = machine; }
 
   void Pace(Time now) override { CollectIfDue(now); }
   // Collects, and has the machine wake again within kInterval to collect more.
@@ -28,6 +28,6 @@ class CardCollector : public HostHooks {
  private:
   void Collect(Time now);
 
-  Gf1* card_ = nullptr;
+  Machine* machine_ = nullptr;
   Time last_ = 0;
 };

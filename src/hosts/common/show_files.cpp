@@ -9,7 +9,7 @@
 #include "driver/failure.h"
 #include "driver/file_names.h"
 #include "module/module_format.h"
-#include "player/player.h"
+#include "player/channel_state.h"  // kChannels
 
 namespace fs = std::filesystem;
 

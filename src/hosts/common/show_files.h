@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "machine/disk_files.h"
 #include "machine/machine.h"
 
 // --module FILE and --pictures FILE: the files DOS opens in place of the

@@ -2,11 +2,9 @@
 // small pool of worker threads so that encoding barely slows the run; the
 // files are written in the order of the frames.
 //
-// The frames are written into a hidden folder inside the target folder and
-// moved up by Finish: until then frame files already there stay as they
-// were, and a run that is not kept leaves the folder as it found it. The
-// target folder is locked while a writer has it, so two recorders never mix
-// their frames.
+// The frames go into an OutputFolder and are moved up by Finish: until then
+// frame files already there stay as they were, and a run that is not kept
+// leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
 #include <array>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "machine/host_hooks.h"
+#include "support/output_folder.h"
 
 class FrameWriter : public HostHooks {
  public:
@@ -78,18 +77,13 @@ class FrameWriter : public HostHooks {
   void Work();
   static std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
-  std::string MoveIntoPlace();
-  void Unlock();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr unsigned kMostWorkers = 4;
 
-  std::filesystem::path folder_;
-  std::filesystem::path staging_;  // inside folder_, hidden
-  bool made_folder_ = false;
+  OutputFolder folder_;
   bool overwrite_ = false;
-  int lock_fd_ = -1;
-  std::vector<std::string> written_;  // file names in staging_, in order
+  std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels

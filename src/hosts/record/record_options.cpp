@@ -6,7 +6,12 @@
 #include <iterator>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "hosts/record/frame_writer.h"
+#include "hosts/record/trace_writer.h"
+#include "hosts/record/video_writer.h"
+#include "hosts/record/wav_writer.h"
 #include "support/number_parse.h"
 
 namespace {
@@ -23,11 +28,55 @@ std::string ApplySize(std::string_view value, uint32_t& slot, std::string_view k
   return NumberFaultMessage(fault, value, kind, "4294967295");
 }
 
-using RecordOption = Option<RecordOptions>;
+constexpr size_t kHelpColumn = 25;
+constexpr std::string_view kOutputs = "Outputs (default: none):";
+constexpr std::string_view kShowFiles =
+    "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):";
+constexpr std::string_view kRun = "Run:";
+constexpr std::string_view kMachine = "Machine:";
+
+template <typename Writer>
+std::string FinishWriter(HostHooks& writer, bool keep) {
+  return static_cast<Writer&>(writer).Finish(keep);
+}
+
+// A new writer, held by `output`.
+template <typename Writer>
+Writer& Make(OpenedOutput& output) {
+  auto writer = std::make_unique<Writer>();
+  Writer& made = *writer;
+  output = {std::move(writer), FinishWriter<Writer>};
+  return made;
+}
+
+template <auto Path>
+std::string SetOutputPath(std::string_view value, RecordOptions& options) {
+  return PathValue(value, options.*Path);
+}
+
+// An output's row: its option takes a FILE or DIR into `Path`.
+template <auto Path>
+RecordOption OutputRow(OptionName name, std::string_view help, RecordOutput output) {
+  output.Path = Path;
+  return {name, SetOutputPath<Path>, help, kOutputs, nullptr, output};
+}
+
+std::string MachineDefault(const char* format, unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 const RecordOption kOptions[] = {
-    {{"--wav", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Wav); }},
+    OutputRow<&RecordOptions::Wav>(
+        {"--wav", "", "FILE"},
+        "the card's stereo output: 16-bit PCM WAV at the card's rate\n"
+        "(FLAC when FILE ends in .flac)",
+        {.Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<WavWriter>(output).Open(path, {NamesFlac(path), options.SoundRate});
+             }}),
     {{"--rate", "", "HZ"},
      [](std::string_view v, RecordOptions& o) {
        uint64_t rate = 0;
@@ -37,36 +86,79 @@ const RecordOption kOptions[] = {
        if (fault == NumberFault::kNone) o.SoundRate = static_cast<int>(rate);
        return NumberFaultMessage(fault, v, "a rate in hertz (such as 44100 or 48000)",
                                  std::to_string(kHighestSoundRate));
-     }},
-    {{"--frames", "", "DIR"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Frames); }},
-    {{"--video", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Video); }},
-    {{"--trace", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Trace); }},
-    {{"--module", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); }},
-    {{"--pictures", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
+     },
+     "the --wav file at this rate, 8000 to 192000, resampled\n"
+     "(default: the card's own, exactly as it mixed)",
+     kOutputs},
+    OutputRow<&RecordOptions::Frames>(
+        {"--frames", "", "DIR"},
+        "one PNG per displayed frame that differs from the one\n"
+        "before, named by its 8-digit frame number, and the last\n"
+        "screen (the folder is created; one holding frame files\n"
+        "is refused)",
+        {.Check =
+             [](const std::filesystem::path& path, const RecordOptions& options) {
+               return FrameWriter::CheckFolder(path, options.Overwrite);
+             },
+         .Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<FrameWriter>(output).Open(path, options.Overwrite);
+             }}),
     {{"--overwrite", "", ""},
-     [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); }},
+     [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
+     "replace the frame files already in the --frames folder",
+     kOutputs},
+    OutputRow<&RecordOptions::Video>({"--video", "", "FILE"},
+                                     "the show as a video with its sound (H.264 and AAC; the\n"
+                                     "container by the name: .mp4, .mkv, .mov ...; MP4\n"
+                                     "without an extension)",
+                                     {.Open =
+                                          [](const std::filesystem::path& path,
+                                             const RecordOptions& options, OpenedOutput& output) {
+                                            return Make<VideoWriter>(output).Open(
+                                                path, options.Machine.CardPresent);
+                                          }}),
+    OutputRow<&RecordOptions::Trace>(
+        {"--trace", "", "FILE"},
+        "every port access, one a line: machine time in microseconds,\n"
+        "in/out/out16, port and value in hex",
+        {.Open = [](const std::filesystem::path& path, const RecordOptions&,
+                    OpenedOutput& output) { return Make<TraceWriter>(output).Open(path); }}),
+    {{"--module", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); },
+     "play this S3M module (any path, any name)",
+     kShowFiles},
+    {{"--pictures", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); },
+     "show the pictures of this picture file",
+     kShowFiles},
     {{"--key-at", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        Time at = 0;
        std::string error = ApplySeconds(v, at);
        if (error.empty()) o.KeyPresses.push_back(at);
        return error;
-     }},
+     },
+     "a space bar press at that machine time (may be given more\n"
+     "than once; default: no key)",
+     kRun},
     {{"--max-seconds", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        o.LimitGiven = true;
        return ApplySeconds(v, o.Machine.StopAt);
-     }},
+     },
+     "stop the run at that machine time with exit status 124\n"
+     "(default: {}, a limit for songs that never end)",
+     kRun,
+     [] { return std::to_string(kDefaultRunLimit / kSecond); }},
     {{"--no-card", "", ""},
      [](std::string_view, RecordOptions& o) {
        o.Machine.CardPresent = false;
        return std::string();
-     }},
+     },
+     "run without the sound card (default: card present)",
+     kMachine},
     {{"--card-base", "", "HEX"},
      [](std::string_view v, RecordOptions& o) {
        uint64_t base = 0;
@@ -74,28 +166,38 @@ const RecordOption kOptions[] = {
        const NumberFault fault = ParseHex(v, 0xFFFF, base);
        if (fault == NumberFault::kNone) o.Machine.CardBase = static_cast<uint16_t>(base);
        return NumberFaultMessage(fault, v, "a port number in hex from 210 to 280", "280");
-     }},
+     },
+     "the card's I/O port base, 210 to 280 in steps of 10\n(default: {})",
+     kMachine,
+     [] { return MachineDefault("%X", MachineConfig{}.CardBase); }},
     {{"--card-memory", "", "KIB"},
      [](std::string_view v, RecordOptions& o) {
        return ApplySize(v, o.Machine.CardMemoryKib, "a size in KiB (256, 512, 768 or 1024)");
-     }},
+     },
+     "card memory in KiB: 256, 512, 768 or 1024 (default: {})",
+     kMachine,
+     [] { return MachineDefault("%u", MachineConfig{}.CardMemoryKib); }},
     {{"--heap", "", "BYTES"},
      [](std::string_view v, RecordOptions& o) {
        return ApplySize(v, o.Machine.HeapBytes, "a size in bytes");
-     }},
+     },
+     "conventional memory free for the show, 0 to 655360\n(default: {})",
+     kMachine,
+     [] { return MachineDefault("%u", MachineConfig{}.HeapBytes); }},
 };
 
 // Two outputs naming one file would interleave in it. Devices (/dev/null)
 // may be named more than once.
 std::string CollidingOutputs(const RecordOptions& options) {
   struct Named {
-    const char* Option;
-    const std::optional<std::filesystem::path>& Path;
+    std::string_view Option;
+    const std::filesystem::path& Path;
   };
-  const Named outputs[] = {{"--wav", options.Wav},
-                           {"--frames", options.Frames},
-                           {"--video", options.Video},
-                           {"--trace", options.Trace}};
+  std::vector<Named> outputs;
+  for (const RecordOption& row : kOptions) {
+    if (row.More.Path != nullptr && options.*row.More.Path)
+      outputs.push_back({row.Name.Long, *(options.*row.More.Path)});
+  }
   auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
@@ -106,11 +208,11 @@ std::string CollidingOutputs(const RecordOptions& options) {
     return std::filesystem::absolute(a, error).lexically_normal() ==
            std::filesystem::absolute(b, error).lexically_normal();
   };
-  for (size_t i = 0; i < std::size(outputs); ++i) {
-    for (size_t j = i + 1; j < std::size(outputs); ++j) {
-      if (outputs[i].Path && outputs[j].Path && same(*outputs[i].Path, *outputs[j].Path))
-        return std::string(outputs[i].Option) + " and " + outputs[j].Option +
-               " name the same file " + outputs[j].Path->string();
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (same(outputs[i].Path, outputs[j].Path))
+        return std::string(outputs[i].Option) + " and " + std::string(outputs[j].Option) +
+               " name the same file " + outputs[j].Path.string();
     }
   }
   return {};
@@ -148,56 +250,14 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
   return line;
 }
 
+std::span<const RecordOption> RecordOptionRows() { return kOptions; }
+
 std::string RecordHelpText() {
-  const MachineConfig defaults;
-  char machine[640];
-  std::snprintf(machine, sizeof machine,
-                "Machine:\n"
-                "  --no-card              run without the sound card (default: card present)\n"
-                "  --card-base HEX        the card's I/O port base, 210 to 280 in steps of 10\n"
-                "                         (default: %X)\n"
-                "  --card-memory KIB      card memory in KiB: 256, 512, 768 or 1024 "
-                "(default: %u)\n"
-                "  --heap BYTES           conventional memory free for the show, 0 to 655360\n"
-                "                         (default: %u)\n",
-                defaults.CardBase, defaults.CardMemoryKib, defaults.HeapBytes);
-  return std::string(
-             "Usage: quarrytone-record [OPTION]...\n"
-             "Runs the show in the current folder in virtual time, as fast as it can go, and\n"
-             "records it to files. The show's console text goes to standard output.\n"
-             "\n"
-             "Outputs (default: none):\n"
-             "  --wav FILE             the card's stereo output: 16-bit PCM WAV at the card's "
-             "rate\n"
-             "                         (FLAC when FILE ends in .flac)\n"
-             "  --rate HZ              the --wav file at this rate, 8000 to 192000, resampled\n"
-             "                         (default: the card's own, exactly as it mixed)\n"
-             "  --frames DIR           one PNG per displayed frame that differs from the one\n"
-             "                         before, named by its 8-digit frame number, and the last\n"
-             "                         screen (the folder is created; one holding frame files\n"
-             "                         is refused)\n"
-             "  --overwrite            replace the frame files already in the --frames folder\n"
-             "  --video FILE           the show as a video with its sound (H.264 and AAC; the\n"
-             "                         container by the name: .mp4, .mkv, .mov ...; MP4\n"
-             "                         without an extension)\n"
-             "  --trace FILE           every port access, one a line: machine time in "
-             "microseconds,\n"
-             "                         in/out/out16, port and value in hex\n"
-             "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):\n"
-             "  --module FILE          play this S3M module (any path, any name)\n"
-             "  --pictures FILE        show the pictures of this picture file\n"
-             "Run:\n"
-             "  --key-at SECONDS       a space bar press at that machine time (may be given "
-             "more\n"
-             "                         than once; default: no key)\n"
-             "  --max-seconds SECONDS  stop the run at that machine time with exit status 124\n"
-             "                         (default: " +
-             std::to_string(kDefaultRunLimit / kSecond) + ", a limit for songs that never end)\n") +
-         machine +
-         "Other:\n"
-         "  -h, --help             show this help and exit\n"
-         "  --version              show the version and exit\n"
-         "  --                     end of options\n"
+  return "Usage: quarrytone-record [OPTION]...\n"
+         "Runs the show in the current folder in virtual time, as fast as it can go, and\n"
+         "records it to files. The show's console text goes to standard output.\n"
+         "\n" +
+         OptionsHelp(kOptions, kHelpColumn) + "Other:\n" + StandardOptionsHelp(kHelpColumn, true) +
          "\n"
          "\n"
          "Every output is written beside its name and moved into place when complete; a\n"

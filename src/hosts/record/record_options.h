@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,31 @@ bool NamesFlac(const std::filesystem::path& path);
 constexpr uint16_t kKeyAtCode = 0x3920;
 
 using CommandLine = CommandLineOf<RecordOptions>;
+
+// An output the recorder has opened: its writer, and how to finish it
+// (moving it into place with `keep`, leaving the name as it was without).
+struct OpenedOutput {
+  std::unique_ptr<HostHooks> Writer;
+  std::string (*Finish)(HostHooks& writer, bool keep) = nullptr;
+};
+
+// What the option table keeps of an output (--wav, --frames, --video,
+// --trace), so that each is named once, in its row: where its path goes,
+// what is checked before anything is created, and the writer that makes it.
+struct RecordOutput {
+  std::optional<std::filesystem::path> RecordOptions::*Path = nullptr;  // null: not an output
+  // Empty, or why the run cannot start (bad usage).
+  std::string (*Check)(const std::filesystem::path& path, const RecordOptions& options) = nullptr;
+  // Makes the writer into `output` and opens it; empty or a one-line message.
+  std::string (*Open)(const std::filesystem::path& path, const RecordOptions& options,
+                      OpenedOutput& output) = nullptr;
+};
+
+using RecordOption = Option<RecordOptions, RecordOutput>;
+
+// Every option, in the order --help shows them; the outputs in the order
+// they are opened, fed and finished.
+std::span<const RecordOption> RecordOptionRows();
 
 // Parses the arguments after the program name. Machine settings are checked
 // with ValidateConfig, so a card base out of range is bad usage too, and so

@@ -12,12 +12,8 @@
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/record/frame_writer.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
-#include "hosts/record/trace_writer.h"
-#include "hosts/record/video_writer.h"
-#include "hosts/record/wav_writer.h"
 #include "support/exit_codes.h"
 
 namespace {
@@ -27,59 +23,53 @@ constexpr const char* kProgramName = "quarrytone-record";
 // fade-out, the hold and the credits (10.0 s for the default show).
 constexpr Time kClosingAfterKey = 10 * kSecond;
 
-// The files the options ask for, opened before the run and finished after it.
+// The files the options ask for, opened before the run and finished after it,
+// in the order of the option table's outputs.
 class RecordOutputs {
  public:
   // Returns empty or the message for the first output that cannot be created.
   std::string Open(const RecordOptions& options) {
-    std::string error;
-    if (options.Wav)
-      error = Make(wav_)->Open(*options.Wav, {NamesFlac(*options.Wav), options.SoundRate});
-    if (error.empty() && options.Frames)
-      error = Make(frames_)->Open(*options.Frames, options.Overwrite);
-    if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);
-    if (error.empty() && options.Video) {
-      error = Make(video_)->Open(*options.Video, options.Machine.CardPresent);
+    for (const RecordOption& row : RecordOptionRows()) {
+      if (row.More.Path == nullptr || !(options.*row.More.Path)) continue;
+      OpenedOutput& output = opened_.emplace_back();
+      if (std::string error = row.More.Open(*(options.*row.More.Path), options, output);
+          !error.empty())
+        return error;
     }
-    return error;
+    return {};
   }
 
-  bool Any() const { return wav_ || frames_ || trace_ || video_; }
+  bool Any() const { return !opened_.empty(); }
 
   void AddTo(HookFanOut& hooks) {
-    for (HostHooks* h :
-         std::initializer_list<HostHooks*>{wav_.get(), frames_.get(), trace_.get(), video_.get()}) {
-      if (h != nullptr) hooks.Add(h);
-    }
+    for (OpenedOutput& output : opened_) hooks.Add(output.Writer.get());
   }
 
   // Finishes every output, moving it into place with `keep` and leaving the
   // names as they were without; returns the failures, one message each.
   std::vector<std::string> Finish(bool keep) {
     std::vector<std::string> failures;
-    auto finish = [&failures, keep](auto& writer) {
-      if (!writer) return;
-      if (std::string error = writer->Finish(keep); !error.empty()) failures.push_back(error);
-    };
-    finish(wav_);
-    finish(frames_);
-    finish(trace_);
-    finish(video_);
+    for (OpenedOutput& output : opened_) {
+      if (std::string error = output.Finish(*output.Writer, keep); !error.empty())
+        failures.push_back(error);
+    }
     return failures;
   }
 
  private:
-  template <typename Writer>
-  static Writer* Make(std::unique_ptr<Writer>& slot) {
-    slot = std::make_unique<Writer>();
-    return slot.get();
-  }
-
-  std::unique_ptr<WavWriter> wav_;
-  std::unique_ptr<FrameWriter> frames_;
-  std::unique_ptr<TraceWriter> trace_;
-  std::unique_ptr<VideoWriter> video_;
+  std::vector<OpenedOutput> opened_;
 };
+
+// Why the outputs asked for cannot be made (a --frames folder holding frames,
+// no ffmpeg for --video), before anything is created; empty when they can.
+std::string CheckOutputs(const RecordOptions& options) {
+  for (const RecordOption& row : RecordOptionRows()) {
+    if (row.More.Check == nullptr || !(options.*row.More.Path)) continue;
+    if (std::string problem = row.More.Check(*(options.*row.More.Path), options); !problem.empty())
+      return problem;
+  }
+  return {};
+}
 
 void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
@@ -159,13 +149,9 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
   if (std::optional<int> status =
           AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(), out, err))
     return *status;
-  if (line.Options.Frames) {
-    if (std::string problem =
-            FrameWriter::CheckFolder(*line.Options.Frames, line.Options.Overwrite);
-        !problem.empty()) {
-      Report(err, problem);
-      return exit_codes::kUsage;
-    }
+  if (std::string problem = CheckOutputs(line.Options); !problem.empty()) {
+    Report(err, problem);
+    return exit_codes::kUsage;
   }
   for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
   RecordOutputs outputs;

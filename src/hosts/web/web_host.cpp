@@ -24,7 +24,7 @@ void ToRgba(const uint32_t* pixels, size_t count, uint8_t* out) {
 
 void WebHost::Attach(Machine* machine) {
   machine_ = machine;
-  collector_.Attach(machine->Card());
+  collector_.Attach(machine);
 }
 
 void WebHost::Console(std::string_view utf8) { page::Text(utf8); }

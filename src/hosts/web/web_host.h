@@ -1,6 +1,6 @@
 // The machine's hooks in the web page: pictures and sound go to the page,
 // keys come from it, and the machine runs only as far ahead as the page lets
-// it (the page paces it by its sound clock, see page/page.js).
+// it (the page paces it by its sound clock, see page/clock.js).
 #pragma once
 
 #include <cstdint>

@@ -162,7 +162,7 @@ ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs ou
   config.StandIns = StandInsFor(files);
   Machine pc(config, &hooks);
   machine = &pc;
-  collector.Attach(pc.Card());
+  collector.Attach(&pc);
   if (sound) sound->Start();
   ShowRun run;
   try {

@@ -2,13 +2,18 @@
 
 namespace {
 
+constexpr size_t kHelpColumn = 20;
+
 const Option<WindowOptions> kOptions[] = {
     {{"--module", "", "FILE"},
-     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Module); }},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Module); },
+     "play this S3M module (default: speed-up.s3m here)"},
     {{"--pictures", "", "FILE"},
-     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); }},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); },
+     "show the pictures of this picture file (default:\nquarrytn.dat here)"},
     {{"--full-screen", "", ""},
-     [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); }},
+     [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); },
+     "start in full screen"},
 };
 
 }  // namespace
@@ -38,13 +43,8 @@ std::string WindowHelpText() {
          "A FILE is played in place of the default module when it has the S3M\n"
          "signature (SCRM at byte 44), else shown as the pictures; one of each. A\n"
          "file dropped onto the window starts the show again with it, told the same way.\n"
-         "\n"
-         "  --module FILE     play this S3M module (default: speed-up.s3m here)\n"
-         "  --pictures FILE   show the pictures of this picture file (default:\n"
-         "                    quarrytn.dat here)\n"
-         "  --full-screen     start in full screen\n"
-         "  -h, --help        show this help and exit\n"
-         "  --version         show the version and exit\n"
+         "\n" +
+         OptionsHelp(kOptions, kHelpColumn) + StandardOptionsHelp(kHelpColumn, false) +
          "\n"
          "Keys: any key ends the show, as on the PC; F11 or Alt+Enter switches full\n"
          "screen; Pause stops the show's time and its sound until pressed\n"

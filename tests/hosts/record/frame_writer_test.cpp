@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixtures/machine_harness.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "support/png_encoder.h"
 
 namespace {

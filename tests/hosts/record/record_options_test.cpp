@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixtures/case_name.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "support/number_parse.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
 #include "hosts/record/progress_line.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "platform/platform.h"
 #include "s3m_writer.h"
 

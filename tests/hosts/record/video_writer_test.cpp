@@ -11,7 +11,7 @@
 
 #include "fixtures/machine_harness.h"
 #include "hosts/record/frame_writer.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "platform/platform.h"
 #include "support/png_file.h"
 

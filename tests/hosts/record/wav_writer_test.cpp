@@ -13,7 +13,7 @@
 
 #include "fixtures/machine_harness.h"
 #include "hosts/common/rate_converter.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 
 namespace {
 

@@ -20,9 +20,7 @@ struct SynthSample {
   int NativePitch = 48;
 };
 
-// The recipe names, in a fixed order.
-std::vector<std::string_view> RecipeNames();
-// The same as one line: "kick, snare, ...".
+// The recipe names, in a fixed order, as one line: "kick, snare, ...".
 std::string RecipeNameList();
 
 // Makes the sample of a recipe; nullopt for an unknown name.
