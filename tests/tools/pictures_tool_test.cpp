@@ -15,7 +15,7 @@
 #include "pictures/two_colour.h"
 #include "support/input_file.h"
 #include "support/output_file.h"
-#include "tool_runs.h"
+#include "tool_fixture.h"
 
 namespace pictures {
 namespace {

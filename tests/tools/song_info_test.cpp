@@ -7,7 +7,7 @@
 
 #include "fixtures/machine_harness.h"
 #include "s3m_writer.h"
-#include "tool_runs.h"
+#include "tool_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "pictures/commands.h"
 #include "song/tool.h"
 #include "support/png_file.h"
-#include "tool_runs.h"
+#include "tool_fixture.h"
 
 namespace {
 
