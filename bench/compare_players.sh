@@ -35,7 +35,9 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 modules_dir=${QUARRYTONE_MODULES_DIR:-$source_dir/../shared/modules}
 recorder=${RECORDER:-$source_dir/build/release/show/quarrytone-record}
 write_floor=${WRITE_FLOOR:-$source_dir/build/release/bench/write_floor}
-show_dir=$(dirname "$recorder")
+# The default show as that build made it, not the show folder's files, which
+# may be a user's own.
+built_dir=$(dirname "$(dirname "$recorder")")/assets
 runs=${RUNS:-5}
 rate=41160
 hold=30  # machine seconds beyond the song: start-up, fade-out, the closing hold
@@ -178,7 +180,7 @@ modules=("$@")
 default_song=0
 if [[ ${#modules[@]} -eq 0 ]]; then
   default_song=1
-  modules=("$show_dir/speed-up.s3m")
+  modules=("$built_dir/song/speed-up.s3m")
   mapfile -t -O 1 modules < <(real_songs)
 fi
 
@@ -193,8 +195,8 @@ for module in "${modules[@]}"; do
   [[ -f $module ]] || fail "$module not found"
   rm -rf "${work:?}"/*
   cp "$module" "$work/speed-up.s3m"
-  if [[ $default_song -eq 1 && $module == "$show_dir/speed-up.s3m" ]]; then
-    cp "$show_dir/quarrytn.dat" "$work/"
+  if [[ $default_song -eq 1 && $module == "$built_dir/song/speed-up.s3m" ]]; then
+    cp "$built_dir/pictures/quarrytn.dat" "$work/"
     (cd "$work" && compare "default song" ours ours-frames ours-video xmp openmpt123 floor)
   else
     head -c $((50001 + 768 + 64000)) /dev/zero >"$work/quarrytn.dat"

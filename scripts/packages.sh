@@ -2,10 +2,12 @@
 # ./run and ./test share. Sourced, not run.
 QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libpng-dev libavcodec-dev libavformat-dev libswscale-dev libxxhash-dev
-  libsndfile1-dev libfreetype-dev zlib1g-dev console-data fonts-dejavu-core help2man"
+  libsndfile1-dev libsamplerate0-dev libfreetype-dev zlib1g-dev console-data fonts-dejavu-core
+  help2man"
 # Used where present: video output, the speed comparison, the windowed test,
 # the DOS build's checks.
-QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox xdotool"
+QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox xdotool
+  imagemagick x11-utils openbox"
 # The layout check that CI runs (scripts/check-format), and what the
 # package and release checks use: the .deb (dpkg-dev's dpkg-shlibdeps), the
 # archives (zip, unzip), the desktop entry's check and bash completion.

@@ -392,17 +392,29 @@ def page_size(site):
 
 def cpu_over(b, seconds, sample=lambda: None):
     """CPU percent of one core by kind of browser process over `seconds`, and
-    sample() taken every second meanwhile."""
-    kinds = {}
-    for pid in b.processes():
-        kinds.setdefault(process_kind(pid), []).append(pid)
-    before = {k: cpu_seconds(p) for k, p in kinds.items()}
+    sample() taken every second meanwhile. Each process is read every second:
+    one that ends keeps what it used until its last reading, and one that
+    starts counts from zero, so no kind's figure can fall below zero."""
+    kinds, first, last = {}, {}, {}
+
+    def read(at_start=False):
+        for pid in b.processes():
+            if pid not in kinds:
+                kinds[pid] = process_kind(pid)
+                first[pid] = cpu_seconds([pid]) if at_start else 0.0
+            last[pid] = cpu_seconds([pid]) or last.get(pid, 0.0)
+
+    read(at_start=True)
     start, samples = time.monotonic(), []
     while time.monotonic() - start < seconds:
         time.sleep(min(1, seconds - (time.monotonic() - start)))
+        read()
         samples.append(sample())
     wall = time.monotonic() - start
-    used = {k: round(100 * (cpu_seconds(p) - before[k]) / wall, 1) for k, p in kinds.items()}
+    used = {}
+    for pid, kind in kinds.items():
+        used[kind] = used.get(kind, 0.0) + max(0.0, last[pid] - first[pid])
+    used = {k: round(100 * u / wall, 1) for k, u in used.items()}
     return {k: u for k, u in used.items() if u}, wall, samples
 
 

@@ -1,5 +1,7 @@
 #include "hosts/record/record_options.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -68,9 +70,27 @@ std::string MachineDefault(const char* format, unsigned value) {
 
 const RecordOption kOptions[] = {
     OutputRow<&RecordOptions::Wav>(
-        {"--wav", "", "FILE"}, "the card's stereo output: 16-bit PCM WAV at the card's rate",
-        {.Open = [](const std::filesystem::path& path, const RecordOptions&,
-                    OpenedOutput& output) { return Make<WavWriter>(output).Open(path); }}),
+        {"--wav", "", "FILE"},
+        "the card's stereo output: 16-bit PCM WAV at the card's rate\n"
+        "(FLAC when FILE ends in .flac)",
+        {.Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<WavWriter>(output).Open(path, {NamesFlac(path), options.SoundRate});
+             }}),
+    {{"--rate", "", "HZ"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t rate = 0;
+       const NumberFault fault = ParseDecimal(v, kHighestSoundRate, rate);
+       if (fault == NumberFault::kNone && rate < kLowestSoundRate)
+         return "'" + std::string(v) + "' is below " + std::to_string(kLowestSoundRate) + " Hz";
+       if (fault == NumberFault::kNone) o.SoundRate = static_cast<int>(rate);
+       return NumberFaultMessage(fault, v, "a rate in hertz (such as 44100 or 48000)",
+                                 std::to_string(kHighestSoundRate));
+     },
+     "the --wav file at this rate, 8000 to 192000, resampled\n"
+     "(default: the card's own, exactly as it mixed)",
+     kOutputs},
     OutputRow<&RecordOptions::Frames>(
         {"--frames", "", "DIR"},
         "one PNG per displayed frame that differs from the one\n"
@@ -222,6 +242,10 @@ CommandLine BadUsage(std::string message) {
 
 }  // namespace
 
+bool NamesFlac(const std::filesystem::path& path) {
+  return strcasecmp(path.extension().c_str(), ".flac") == 0;
+}
+
 CommandLine ParseRecordOptions(std::span<const char* const> args,
                                const std::optional<std::filesystem::path>& default_show) {
   CommandLine line;
@@ -236,6 +260,8 @@ CommandLine ParseRecordOptions(std::span<const char* const> args,
       return BadUsage(problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
       return BadUsage(problem);
+    if (line.Options.SoundRate && !line.Options.Wav)
+      return BadUsage("--rate is the rate of the --wav file, and no --wav is given");
   }
   return line;
 }

@@ -28,13 +28,21 @@ struct RecordOptions {
   bool LimitGiven = false;  // --max-seconds was given
   bool Overwrite = false;   // --overwrite: frame files from before are replaced
   uint32_t Scale = 0;       // --scale; 0: frames at the screen's size, video 720x400 at 4:3
-  std::optional<std::filesystem::path> Wav;
+  std::optional<std::filesystem::path> Wav;  // FLAC when its name ends in .flac
+  std::optional<int> SoundRate;              // --rate: else the card's own
   std::optional<std::filesystem::path> Frames;
   std::optional<std::filesystem::path> Video;
   std::optional<std::filesystem::path> Trace;
   std::vector<Time> KeyPresses;  // --key-at, in the order given
   ShowFiles Files;               // --module, --pictures
 };
+
+// The rates --rate takes, in hertz.
+constexpr int kLowestSoundRate = 8000;
+constexpr int kHighestSoundRate = 192000;
+
+// Whether the sound file is to be FLAC: its name ends in ".flac", in any case.
+bool NamesFlac(const std::filesystem::path& path);
 
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).
 constexpr uint16_t kKeyAtCode = 0x3920;

@@ -1,9 +1,12 @@
 #include "hosts/record/recorder.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/card_fit.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
@@ -16,6 +19,9 @@
 namespace {
 
 constexpr const char* kProgramName = "quarrytone-record";
+// From a key press to the end of the run, about: the closing picture, the
+// fade-out, the hold and the credits (10.0 s for the default show).
+constexpr Time kClosingAfterKey = 10 * kSecond;
 
 // The files the options ask for, opened before the run and finished after it,
 // in the order of the option table's outputs.
@@ -89,6 +95,19 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
   }
 }
 
+// The machine time the run is expected to take, for the progress line: to the
+// limit given, or to about the end of the show after the first key press.
+std::optional<Time> ExpectedLength(const RecordOptions& options) {
+  std::optional<Time> length;
+  if (options.LimitGiven) length = options.Machine.StopAt;
+  if (!options.KeyPresses.empty()) {
+    const Time after_key =
+        *std::min_element(options.KeyPresses.begin(), options.KeyPresses.end()) + kClosingAfterKey;
+    if (!length || after_key < *length) length = after_key;
+  }
+  return length;
+}
+
 // Runs the program with the outputs open; returns the exit status. What was
 // recorded is kept when the run ends well, at the limit or on a signal; a
 // run the program ends with a failure (a missing file, say) keeps nothing.
@@ -97,17 +116,21 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
-  ProgressLine progress(err);
+  ProgressLine progress(err, ExpectedLength(options));
   HookFanOut hooks;
+  hooks.Add(&progress);  // before the console: the line is gone before the show's text comes
   hooks.Add(&console);
   outputs.AddTo(hooks);
   hooks.Add(&interrupt);
-  hooks.Add(&progress);
   const RunEnd end = RunMachine(options, hooks, program);
   progress.Clear();
   std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   if (!end.Explained.empty()) Report(err, end.Explained);
+  if (options.Machine.CardPresent) {
+    if (std::string line = SamplesPastCardMemory(options.Machine.CardMemoryKib); !line.empty())
+      Report(err, line);
+  }
   for (const std::string& failure : failures) Report(err, failure);
   if (end.Status == kStoppedExitCode && !options.LimitGiven) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
@@ -130,6 +153,7 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
     Report(err, problem);
     return exit_codes::kUsage;
   }
+  for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
   RecordOutputs outputs;
   if (std::string error = outputs.Open(line.Options); !error.empty()) {
     Report(err, error);

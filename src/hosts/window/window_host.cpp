@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/common/card_collector.h"
+#include "hosts/common/card_fit.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
@@ -19,6 +21,7 @@
 #include "hosts/window/terminal_input.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
+#include "hosts/window/window_title.h"
 #include "support/exit_codes.h"
 
 namespace {
@@ -44,8 +47,6 @@ std::unique_ptr<Output> OpenOn(uint32_t subsystem_flag, std::unique_ptr<SdlSubsy
   return output;
 }
 
-constexpr const char* kWindowTitle = "Quarrytone";
-
 double Ms(double frames, double rate) { return frames * 1000.0 / rate; }
 double Ms(Time t) { return static_cast<double>(t) / kMillisecond; }
 
@@ -69,12 +70,14 @@ void ReportFigures(std::FILE* err, const WindowDisplay* display, const SoundDevi
   const double buffer = Ms(static_cast<double>(sound->BufferFrames()), rate);
   std::fprintf(err,
                "%s: sound at %.0f Hz, device buffer %.1f ms; latency %.1f to %.1f ms, mean "
-               "%.1f ms; %llu under-runs, %llu card frames dropped; resampled %+.3f%% to %+.3f%%, "
+               "%.1f ms; %llu under-runs; card frames left out for a full ring: %llu with sound, "
+               "%llu of silence; resampled %+.3f%% to %+.3f%%, "
                "paced %+.3f%% to %+.3f%%\n",
                kProgramName, rate, buffer, Ms(static_cast<double>(f.FillMin), rate) + buffer,
                Ms(static_cast<double>(f.FillMax), rate) + buffer, Ms(f.FillMean, rate) + buffer,
                static_cast<unsigned long long>(sound->Consumer().Underruns()),
-               static_cast<unsigned long long>(f.DroppedFrames), 100 * f.Least.Resample,
+               static_cast<unsigned long long>(f.DroppedFrames),
+               static_cast<unsigned long long>(f.DroppedSilentFrames), 100 * f.Least.Resample,
                100 * f.Most.Resample, 100 * f.Least.Pace, 100 * f.Most.Pace);
 }
 
@@ -100,9 +103,7 @@ class WindowTitle : public HostHooks {
  private:
   void Show() {
     if (display_ == nullptr || !position_) return;
-    std::string title = std::string(kWindowTitle) + " \u2014 " + position_();
-    if (paused_) title += " (paused)";
-    SDL_SetWindowTitle(display_->Window(), title.c_str());
+    SDL_SetWindowTitle(display_->Window(), WindowTitleText(position_(), paused_).c_str());
   }
 
   WindowDisplay* display_;
@@ -110,6 +111,98 @@ class WindowTitle : public HostHooks {
   Time shown_second_ = -1;
   bool paused_ = false;
 };
+
+// How one run of the show ended.
+struct ShowRun {
+  int Status = 0;
+  bool Ended = false;                  // by the program, not by the viewer or a signal
+  std::optional<std::string> Dropped;  // a file dropped onto the window
+};
+
+struct WindowOutputs {
+  ConsoleWriter& Console;
+  WindowDisplay* Display;
+  SoundDevice* Sound;
+  WindowInput& Input;
+};
+
+// One run of the show, with what a new run starts afresh: the machine with
+// its clock from zero, and the hooks that follow that clock. The display, the
+// sound device and the input stay from run to run.
+ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs outputs,
+                const WindowHostSettings& settings, SteadyWallClock& clock, Machine*& machine) {
+  SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
+  RealTimePacer pacer(paced, &outputs.Input);
+  ClockWatch watch(clock);
+  CardCollector collector;
+  WindowTitle title(outputs.Display, settings.Position);
+  InterruptOnSignal interrupt;
+  SoundDevice* sound = outputs.Sound;
+  outputs.Input.NewRun();
+  outputs.Input.OnPause([&](bool paused) {
+    if (sound) sound->Pause(paused);
+    title.Paused(paused);
+  });
+  std::unique_ptr<SoundProducer> producer;
+  HookFanOut hooks;
+  hooks.Add(&outputs.Console);
+  if (outputs.Display) hooks.Add(outputs.Display);
+  if (sound) {
+    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
+                                               &paced);
+    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
+    hooks.Add(producer.get());
+  }
+  hooks.Add(&pacer);
+  hooks.Add(&watch);
+  hooks.Add(&title);
+  hooks.Add(&interrupt);
+
+  MachineConfig config;
+  config.StandIns = StandInsFor(files, ".", settings.DefaultShow);
+  Machine pc(config, &hooks);
+  machine = &pc;
+  collector.Attach(&pc);
+  if (sound) sound->Start();
+  ShowRun run;
+  try {
+    run.Status = pc.Run(program).ExitCode;
+    run.Ended = true;
+  } catch (const WindowClosed&) {
+    run.Status = 0;  // closing the window is the viewer's way to stop: not a failure
+  } catch (const RunInterrupted& stop) {
+    run.Status = exit_codes::ForSignal(stop.Signal);
+  } catch (const FileDropped& drop) {
+    run.Dropped = drop.Path;
+  }
+  if (!run.Dropped) {
+    if (std::string line = SamplesPastCardMemory(config.CardMemoryKib); !line.empty())
+      Say(settings.Err, line);
+  }
+  if (run.Ended) {
+    HandOverLastScreen(pc);
+    outputs.Console.Finish();
+    if (std::string line = ExplainFailedRun(run.Status, pc.Files(), config); !line.empty())
+      Say(settings.Err, line);
+    try {
+      if (outputs.Display && settings.HoldLastScreen && !outputs.Input.WaitForKeyOrClose() &&
+          StopSignals::Caught() != 0)
+        run.Status = exit_codes::ForSignal(StopSignals::Caught());
+    } catch (const FileDropped& drop) {
+      run.Dropped = drop.Path;
+    }
+  }
+  machine = nullptr;
+  outputs.Input.OnPause(nullptr);  // it names this run's title
+  outputs.Console.Finish();
+  if (settings.Figures && !run.Dropped)
+    ReportFigures(settings.Err, outputs.Display, sound, producer.get(), watch);
+  return run;
+}
+
+void WarnAbout(const ShowFiles& files, std::FILE* err) {
+  for (const std::string& line : ShowFileWarnings(files)) Say(err, line);
+}
 
 }  // namespace
 
@@ -128,62 +221,24 @@ int WindowMain(const Program& program, const WindowOptions& options,
 
   Machine* machine = nullptr;
   SteadyWallClock clock;
-  SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
   WindowInput input(clock, display.get(), terminal.Active() ? settings.TerminalFd : -1,
-                    [&machine](uint16_t key) { machine->PressKey(key); });
-  RealTimePacer pacer(paced, &input);
-  ClockWatch watch(clock);
-  CardCollector collector;
-  WindowTitle title(display.get(), settings.Position);
-  InterruptOnSignal interrupt;
-  input.OnPause([&](bool paused) {
-    if (sound) sound->Pause(paused);
-    title.Paused(paused);
-  });
-  std::unique_ptr<SoundProducer> producer;
-  HookFanOut hooks;
-  hooks.Add(&console);
-  if (display) hooks.Add(display.get());
-  if (sound) {
-    producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
-                                               &paced);
-    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
-    hooks.Add(producer.get());
+                    [&machine](uint16_t key) {
+                      if (machine) machine->PressKey(key);
+                    });
+  ShowFiles files = options.Files;
+  WarnAbout(files, settings.Err);
+  for (;;) {
+    ShowRun run = RunShow(program, files, {console, display.get(), sound.get(), input}, settings,
+                          clock, machine);
+    if (!run.Dropped) return run.Status;
+    // A dropped file takes the place of the module or of the pictures, as
+    // its bytes say, whatever was in that place before.
+    const bool module = LooksLikeModule(*run.Dropped);
+    (module ? files.Module : files.Pictures) = *run.Dropped;
+    Say(settings.Err,
+        std::string("playing again with the ") + (module ? "module " : "pictures ") + *run.Dropped);
+    WarnAbout(files, settings.Err);
   }
-  hooks.Add(&pacer);
-  hooks.Add(&watch);
-  hooks.Add(&title);
-  hooks.Add(&interrupt);
-
-  MachineConfig config;
-  config.StandIns = StandInsFor(options.Files, ".", settings.DefaultShow);
-  Machine pc(config, &hooks);
-  machine = &pc;
-  collector.Attach(&pc);
-  if (sound) sound->Start();
-  int status = 0;
-  bool ended = false;  // by the program, not by the viewer or a signal
-  try {
-    status = pc.Run(program).ExitCode;
-    ended = true;
-  } catch (const WindowClosed&) {
-    status = 0;  // closing the window is the viewer's way to stop: not a failure
-  } catch (const RunInterrupted& stop) {
-    status = exit_codes::ForSignal(stop.Signal);
-  }
-  if (ended) {
-    HandOverLastScreen(pc);
-    console.Finish();
-    if (std::string line = ExplainFailedRun(status, pc.Files(), config); !line.empty())
-      Say(settings.Err, line);
-    if (display && settings.HoldLastScreen && !input.WaitForKeyOrClose() &&
-        StopSignals::Caught() != 0)
-      status = exit_codes::ForSignal(StopSignals::Caught());
-  }
-  console.Finish();
-  if (settings.Figures)
-    ReportFigures(settings.Err, display.get(), sound.get(), producer.get(), watch);
-  return status;
 }
 
 int WindowProgram(std::span<const char* const> args, const Program& program,

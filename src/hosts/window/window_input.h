@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/terminal_input.h"
@@ -15,6 +16,12 @@ class WindowDisplay;
 // Thrown out of the machine's run when the window is closed: the program ends
 // at once, unwinding the way the machine's own stop does.
 struct WindowClosed {};
+
+// Thrown the same way when a file is dropped onto the window: the show starts
+// again with it.
+struct FileDropped {
+  std::string Path;
+};
 
 class WindowInput : public InputWaiter {
  public:
@@ -34,6 +41,8 @@ class WindowInput : public InputWaiter {
   WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink);
 
   void OnPause(PauseSink sink) { pause_sink_ = std::move(sink); }
+  // Before the show starts again: not paused, keys go to the machine.
+  void NewRun();
 
   void Poll() override;
   // Returns early, true, only for a key; other events are handled on the way.

@@ -20,18 +20,29 @@ const Option<WindowOptions> kOptions[] = {
 
 WindowCommandLine ParseWindowOptions(std::span<const char* const> args) {
   WindowCommandLine line;
-  ParsedCommandLine parsed = ParseOptions<WindowOptions>(
-      args, kOptions, {false, "quarrytone takes options only; see --help"}, line.Options);
+  ParsedCommandLine parsed = ParseOptions<WindowOptions>(args, kOptions, {}, line.Options);
   line.Action = parsed.Action;
   line.Message = std::move(parsed.Message);
+  if (line.Action != CommandLineAction::kRun) return line;
+  for (const std::string& operand : parsed.Operands) {
+    if (std::string problem = TakeShowFile(operand, line.Options.Files); !problem.empty()) {
+      line.Action = CommandLineAction::kBadUsage;
+      line.Message = std::move(problem);
+      break;
+    }
+  }
   return line;
 }
 
 std::string WindowHelpText(const std::optional<std::filesystem::path>& default_show) {
-  return "Usage: quarrytone [OPTION]...\n"
-         "Runs the show in real time in a window with sound.\n"
+  return "Usage: quarrytone [OPTION]... [FILE]...\n"
+         "Runs the show in real time in a window with sound, from the current folder.\n"
          "Without a display it runs in the terminal, without a sound device silent. The\n"
          "console text goes to standard output.\n"
+         "\n"
+         "A FILE is played in place of the default module when it has the S3M\n"
+         "signature (SCRM at byte 44), else shown as the pictures; one of each. A\n"
+         "file dropped onto the window starts the show again with it, told the same way.\n"
          "\n" +
          OptionsHelp(kOptions, kHelpColumn) + StandardOptionsHelp(kHelpColumn, false) +
          "\n"

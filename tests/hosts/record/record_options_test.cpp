@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/case_name.h"
 #include "hosts/record/record_fixture.h"
 #include "support/number_parse.h"
 
@@ -64,6 +65,7 @@ TEST(RecordOptions, CardBaseAcceptsTheUsualHexForms) {
 
 TEST(RecordOptions, HelpAndVersion) {
   EXPECT_EQ(Parse({"--help"}).Action, CommandLineAction::kHelp);
+  EXPECT_EQ(Parse({"-h"}).Action, CommandLineAction::kHelp);
   EXPECT_EQ(Parse({"--no-card", "--version"}).Action, CommandLineAction::kVersion);
   const std::string help = RecordHelpText();
   for (const char* option :
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, BadOptions,
     testing::Values(
         BadLine{{"--wave", "x"}, "unknown option '--wave' (see --help)"},
-        BadLine{{"-h"}, "unknown option '-h' (see --help)"},
+        BadLine{{"-x"}, "unknown option '-x' (see --help)"},
         BadLine{{"out.wav"},
                 "unexpected argument 'out.wav' (the recorder takes options only; see --help)"},
         BadLine{{"--", "--wav"},
@@ -128,7 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"},
         BadLine{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 6"},
         BadLine{{"--scale", "1.5"}, "--scale: '1.5' is not a whole number from 1 to 6"},
-        BadLine{{"--scale", "7"}, "--scale: '7' is too large (at most 6)"}));
+        BadLine{{"--scale", "7"}, "--scale: '7' is too large (at most 6)"},
+        BadLine{{"--wav", "x.wav", "--rate", "44k"},
+                "--rate: '44k' is not a rate in hertz (such as 44100 or 48000)"},
+        BadLine{{"--wav", "x.wav", "--rate", "7999"}, "--rate: '7999' is below 8000 Hz"},
+        BadLine{{"--wav", "x.wav", "--rate", "192001"},
+                "--rate: '192001' is too large (at most 192000)"},
+        BadLine{{"--rate", "48000"},
+                "--rate is the rate of the --wav file, and no --wav is given"}),
+    [](const auto& info) {
+      std::string line;
+      for (const std::string& arg : info.param.Args) line += (arg == "--" ? "end" : arg) + " ";
+      return CaseName(line);
+    });
 
 TEST(ParseSeconds, ExactToThePicosecond) {
   struct Case {
