@@ -1,6 +1,7 @@
 // Volume changes through the card's own ramps, and stopping a voice.
 #include "card/card.h"
 #include "card/registers.h"
+#include "platform/platform.h"
 #include "player/channel_state.h"
 
 // The ramp bound for each level is the high byte; the low bytes are unused.
@@ -44,11 +45,14 @@ void StartRamp(uint8_t low, uint8_t high, uint8_t rate, uint8_t control) {
 }
 
 void WaitForRampStop(uint8_t voice) {
-  for (uint16_t poll = 0; poll < kMaxPolls; ++poll) {
-    SelectVoice(voice);
-    SelectVoice(voice);
-    if (ReadRegister8(kRampControlRegister) & kStoppedBit) return;
-  }
+  const PortPoll poll{static_cast<uint16_t>(CardBase + kVoiceSelectPort),
+                      voice,
+                      2,
+                      static_cast<uint16_t>(CardBase + kRegisterSelectPort),
+                      static_cast<uint8_t>(kRampControlRegister | kReadRegister),
+                      static_cast<uint16_t>(CardBase + kData8Port),
+                      kStoppedBit};
+  PollPortUntilSet(&poll, kMaxPolls);
 }
 
 }  // namespace

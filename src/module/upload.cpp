@@ -24,12 +24,11 @@ void UploadSample(uint8_t instrument) {
                BlockRead(SampleBuffer, static_cast<uint32_t>(record.LoopBegin)));
   }
   record.CardAddress = static_cast<int32_t>(UploadCursor);
-  for (int32_t i = 0; i <= length; ++i) {
-    const uint32_t address = UploadCursor + static_cast<uint32_t>(i);
-    // The file's unsigned bytes become the card's signed ones: the top bit flips.
-    const auto value =
-        static_cast<uint8_t>(BlockRead(SampleBuffer, static_cast<uint32_t>(i)) - kUnsignedSilence);
-    if (address < kCardAddressSpace) CardPoke(address, value);
-  }
+  // The bytes up to the end of the card's address space, and the one after
+  // the sample. The file's unsigned bytes become the card's signed ones: the
+  // top bit flips.
+  const uint32_t bytes = length >= 0 ? static_cast<uint32_t>(length) + 1 : 0;
+  const uint32_t room = UploadCursor < kCardAddressSpace ? kCardAddressSpace - UploadCursor : 0;
+  CardPokeBlock(UploadCursor, SampleBuffer, 0, bytes < room ? bytes : room, kUnsignedSilence);
   UploadCursor += static_cast<uint32_t>(length) + 1;
 }

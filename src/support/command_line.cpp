@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "build_commit.h"
 #include "support/exit_codes.h"
 
 namespace {
@@ -141,6 +142,10 @@ std::string SetFlag(bool& flag) {
   return {};
 }
 
+std::string VersionLine(std::string_view name) {
+  return std::string(name) + " " + QUARRYTONE_VERSION + " (commit " + QUARRYTONE_COMMIT + ")";
+}
+
 std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
                                      std::string_view help, std::ostream& out, std::ostream& err) {
   switch (line.Action) {
@@ -148,7 +153,7 @@ std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_
       out << help;
       return 0;
     case CommandLineAction::kVersion:
-      out << name << " " << QUARRYTONE_VERSION << "\n";
+      out << VersionLine(name) << "\n";
       return 0;
     case CommandLineAction::kBadUsage:
       err << name << ": " << line.Message << "\n";

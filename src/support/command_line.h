@@ -81,6 +81,10 @@ ParsedCommandLine ParseOptions(std::span<const char* const> args, const Rows& op
   });
 }
 
+// "NAME VERSION (commit DESCRIBE)": the project's version and the commit the
+// build was made from, as `git describe` names it.
+std::string VersionLine(std::string_view name);
+
 // One option's lines in --help: "  --name VALUE" padded to `column`, then
 // `help`, its further lines indented to the column.
 std::string OptionHelp(const OptionName& name, std::string_view help, size_t column);
@@ -105,7 +109,7 @@ std::string OptionsHelp(const Rows& options, size_t column) {
 std::string StandardOptionsHelp(size_t column, bool end_of_options);
 
 // What a program does with its parsed line before it runs: --help prints
-// `help` on `out`, --version "NAME VERSION", bad usage one line "NAME:
+// `help` on `out`, --version its VersionLine, bad usage one line "NAME:
 // MESSAGE" on `err`; each returns its exit status (0, 0, 64). Nothing when
 // the program is to run.
 std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -218,6 +219,35 @@ TEST(Gf1Mixer, APollSeesTheRampControlByteOfItsFrame) {
   }
 }
 
+// How long a poll may go on seeing the same ramp control byte, against the
+// ramp stepped frame by frame: every direction, interval and bound, loops,
+// interrupts, starts beyond a bound and volumes that wrap.
+TEST(Gf1Mixer, TheRampControlByteHoldsAsLongAsTheRampSays) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 3000; ++trial) {
+    gf1::Voice voice;
+    voice.RampRate = static_cast<uint8_t>(random());
+    voice.RampStart = static_cast<uint8_t>(random());
+    voice.RampEnd = static_cast<uint8_t>(random());
+    voice.Volume = static_cast<uint16_t>(random() % 4096);
+    voice.RampControl = static_cast<uint8_t>(random() & 0xFC);  // running
+    const int index = static_cast<int>(random() % 32);
+    const auto counter = static_cast<uint32_t>(random());
+    const uint64_t most = 1 + random() % 9000;
+    uint64_t expected = most;
+    gf1::Voice stepped = voice;
+    for (uint64_t frame = 0; frame < most; ++frame) {
+      if (((counter + frame) ^ ~static_cast<uint32_t>(index)) & voice.RampIntervalMask()) continue;
+      stepped.StepRamp();
+      if (stepped.RampControl != voice.RampControl) {
+        expected = frame;
+        break;
+      }
+    }
+    EXPECT_EQ(gf1::FramesBeforeRampControlChanges(voice, index, counter, most), expected) << trial;
+  }
+}
+
 TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
   std::mt19937 random(7);
   std::vector<uint8_t> memory(gf1::kAddressSpace + gf1::CardMemory::kMirrorBytes);
@@ -245,6 +275,20 @@ TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
                                   right_scalar.data());
     EXPECT_EQ(left, left_scalar) << trial;
     EXPECT_EQ(right, right_scalar) << trial;
+    // The same stretch under a ramp that steps every frame, from a volume
+    // where it stays within 0..4095, through the pan's muting of a side.
+    const int32_t widest = std::min(63, 4095 / std::max(frames, 1));
+    const int32_t delta = static_cast<int32_t>(random() % (2 * widest + 1)) - widest;
+    const int32_t reach = std::abs(delta) * frames;
+    const int32_t volume =
+        (delta < 0 ? reach : 0) + static_cast<int32_t>(random() % (4096 - reach));
+    const auto pan = static_cast<uint8_t>(random() % 16);
+    const gf1::RampGains ramp{volume, delta, gf1::LeftAttenuation(pan), gf1::RightAttenuation(pan)};
+    gf1::AddEightBitRampStretch(memory.data(), stretch, ramp, left.data(), right.data());
+    gf1::AddEightBitRampStretchScalar(memory.data(), stretch, ramp, left_scalar.data(),
+                                      right_scalar.data());
+    EXPECT_EQ(left, left_scalar) << "ramp " << trial;
+    EXPECT_EQ(right, right_scalar) << "ramp " << trial;
   }
 }
 

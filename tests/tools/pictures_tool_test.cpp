@@ -12,6 +12,7 @@
 #include "pictures/commands.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
+#include "support/command_line.h"
 #include "support/input_file.h"
 #include "support/output_file.h"
 
@@ -128,6 +129,25 @@ TEST_F(PicturesTool, UnpacksPicturesInTheFlashColourOnBlack) {
   std::optional<IndexedImage> full(std::in_place);
   ASSERT_EQ(ReadIndexedPng(At("out/full.png"), {}, *full), "");
   EXPECT_EQ(full->Palette, FullImage().Palette);
+}
+
+// The desktop icon: the scene's middle, pixel for pixel, in its own colours.
+TEST_F(PicturesTool, IconIsTheMiddleOfTheScene) {
+  ASSERT_EQ(Tool({"pack", Drawn().string(), At("show.dat")}).Status, kExitSuccess);
+  const Outcome made = Tool({"icon", At("show.dat"), At("icon.png")});
+  ASSERT_EQ(made.Status, kExitSuccess) << made.Err;
+  std::optional<IndexedImage> icon(std::in_place);
+  ASSERT_EQ(ReadIndexedPng(At("icon.png"), {}, *icon), "");
+  ASSERT_EQ(icon->Width, 192);
+  ASSERT_EQ(icon->Height, 192);
+  EXPECT_EQ(icon->Palette, FullImage().Palette);
+  const IndexedImage scene = FullImage();
+  for (int y : {0, 101, 191}) {
+    for (int x : {0, 57, 191})
+      EXPECT_EQ(icon->Indices[y * 192 + x], scene.Indices[(4 + y) * 320 + 64 + x]) << x << "," << y;
+  }
+  EXPECT_EQ(Tool({"icon", At("missing.dat"), At("icon2.png")}).Status, kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists(At("icon2.png")));
 }
 
 TEST_F(PicturesTool, TakesAPictureThatFillsItsSlot) {
@@ -251,7 +271,7 @@ TEST(PicturesToolUsage, HelpAndVersion) {
   EXPECT_NE(help.Out.find("--background RRGGBB"), std::string::npos);
   const Outcome version = Tool({"--version"});
   EXPECT_EQ(version.Status, kExitSuccess);
-  EXPECT_EQ(version.Out, std::string("quarrytone-pictures ") + QUARRYTONE_VERSION + "\n");
+  EXPECT_EQ(version.Out, VersionLine("quarrytone-pictures") + "\n");
 }
 
 }  // namespace

@@ -30,6 +30,15 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
 int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
                   std::ostream& out, std::ostream& err);
 int InfoCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+int IconCommand(const std::filesystem::path& file, const std::filesystem::path& icon,
+                std::ostream& out, std::ostream& err);
+
+struct DecodedFile;
+// The full-screen image of a decoded file with its palette in 8-bit colours.
+IndexedImage FullImageOf(const DecodedFile& decoded);
+// The decoded file; nothing, with its faults reported on `err`, when it is
+// not well formed. Throws where it cannot be read.
+std::optional<DecodedFile> ReadWellFormed(const std::filesystem::path& file, std::ostream& err);
 
 // picture-01.png .. picture-37.png, and the full-screen image.
 std::string PictureFileName(int picture);

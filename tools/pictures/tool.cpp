@@ -20,6 +20,8 @@ constexpr const char* kHelp =
     "                    into DIR, made if missing\n"
     "  info FILE         list each picture's slot, packed size and end byte, and\n"
     "                    say whether FILE is well formed (exit status 1 if not)\n"
+    "  icon FILE PNG     write the middle 192x192 of FILE's full-screen scene as a\n"
+    "                    palette PNG, the desktop icon\n"
     "\n"
     "Options:\n"
     "  --background RRGGBB  pack: the pictures' background colour (default: the\n"
@@ -51,7 +53,7 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   if (p.empty()) return Usage(err, "no command given (see --help)");
   const std::string& command = p[0];
   const size_t wanted = command == "info" ? 2 : 3;
-  if (command != "pack" && command != "unpack" && command != "info") {
+  if (command != "pack" && command != "unpack" && command != "info" && command != "icon") {
     return Usage(err, "unknown command '" + command + "' (see --help)");
   }
   if (p.size() != wanted) {
@@ -63,6 +65,7 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   }
   if (command == "pack") return PackCommand({p[1], p[2], parsed.Background}, out, err);
   if (command == "unpack") return UnpackCommand(p[1], p[2], out, err);
+  if (command == "icon") return IconCommand(p[1], p[2], out, err);
   return InfoCommand(p[1], out, err);
 }
 

@@ -1,5 +1,6 @@
 #include "hosts/record/record_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
@@ -28,8 +29,7 @@ std::string ApplySize(std::string_view value, uint32_t& slot, std::string_view k
 
 constexpr size_t kHelpColumn = 25;
 constexpr std::string_view kOutputs = "Outputs (default: none):";
-constexpr std::string_view kShowFiles =
-    "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):";
+constexpr std::string_view kShowFiles = "Show files:";
 constexpr std::string_view kRun = "Run:";
 constexpr std::string_view kMachine = "Machine:";
 
@@ -207,14 +207,15 @@ CommandLine BadUsage(std::string message) {
 
 }  // namespace
 
-CommandLine ParseRecordOptions(std::span<const char* const> args) {
+CommandLine ParseRecordOptions(std::span<const char* const> args,
+                               const std::optional<std::filesystem::path>& default_show) {
   CommandLine line;
   line.Options.Machine.StopAt = kDefaultRunLimit;
   ParsedCommandLine parsed = ParseOptions<RecordOptions>(
       args, kOptions, {false, "the recorder takes options only; see --help"}, line.Options);
   line.Action = parsed.Action;
   line.Message = std::move(parsed.Message);
-  line.Options.Machine.StandIns = StandInsFor(line.Options.Files);
+  line.Options.Machine.StandIns = StandInsFor(line.Options.Files, ".", default_show);
   if (line.Action == CommandLineAction::kRun) {
     if (std::string problem = ValidateConfig(line.Options.Machine); !problem.empty())
       return BadUsage(problem);
@@ -226,12 +227,20 @@ CommandLine ParseRecordOptions(std::span<const char* const> args) {
 
 std::span<const RecordOption> RecordOptionRows() { return kOptions; }
 
-std::string RecordHelpText() {
+std::string RecordHelpText(const std::optional<std::filesystem::path>& default_show) {
+  // Where a run's show files come from follows the options that name them.
+  const std::span<const RecordOption> rows(kOptions);
+  const auto last_show_file = std::find_if(rows.rbegin(), rows.rend(), [](const RecordOption& row) {
+    return row.Section == kShowFiles;
+  });
+  const size_t split = static_cast<size_t>(last_show_file.base() - rows.begin());
   return "Usage: quarrytone-record [OPTION]...\n"
-         "Runs the show in the current folder in virtual time, as fast as it can go, and\n"
-         "records it to files. The show's console text goes to standard output.\n"
+         "Runs the show in virtual time, as fast as it can go, and records it to files.\n"
+         "The show's console text goes to standard output.\n"
          "\n" +
-         OptionsHelp(kOptions, kHelpColumn) + "Other:\n" + StandardOptionsHelp(kHelpColumn, true) +
+         OptionsHelp(rows.first(split), kHelpColumn) + ShowFilesHelp(default_show) +
+         OptionsHelp(rows.subspan(split), kHelpColumn) + "Other:\n" +
+         StandardOptionsHelp(kHelpColumn, true) +
          "\n"
          "\n"
          "Every output is written beside its name and moved into place when complete; a\n"

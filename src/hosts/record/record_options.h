@@ -67,7 +67,9 @@ std::span<const RecordOption> RecordOptionRows();
 
 // Parses the arguments after the program name. Machine settings are checked
 // with ValidateConfig, so a card base out of range is bad usage too, and so
-// are two outputs that name the same file.
-CommandLine ParseRecordOptions(std::span<const char* const> args);
+// are two outputs that name the same file. Show files not given come from the
+// current folder, else from `default_show`.
+CommandLine ParseRecordOptions(std::span<const char* const> args,
+                               const std::optional<std::filesystem::path>& default_show = {});
 
-std::string RecordHelpText();
+std::string RecordHelpText(const std::optional<std::filesystem::path>& default_show = {});

@@ -121,10 +121,10 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
 }  // namespace
 
 int RecorderMain(std::span<const char* const> args, const Program& program, std::FILE* out,
-                 std::FILE* err) {
-  CommandLine line = ParseRecordOptions(args);
+                 std::FILE* err, const std::optional<std::filesystem::path>& default_show) {
+  CommandLine line = ParseRecordOptions(args, default_show);
   if (std::optional<int> status =
-          AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(), out, err))
+          AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(default_show), out, err))
     return *status;
   if (std::string problem = CheckOutputs(line.Options); !problem.empty()) {
     Report(err, problem);

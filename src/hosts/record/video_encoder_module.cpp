@@ -5,6 +5,10 @@
 
 #include "hosts/record/video_encoder.h"
 
+#ifndef QUARRYTONE_MODULE_FROM_PROGRAM
+#define QUARRYTONE_MODULE_FROM_PROGRAM "../lib/quarrytone"
+#endif
+
 namespace {
 
 constexpr const char* kMakerName = "QuarrytoneNewVideoEncoder";
@@ -13,7 +17,12 @@ std::vector<std::filesystem::path> Candidates() {
   std::vector<std::filesystem::path> places;
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) places.push_back(self.parent_path() / VideoEncoderModule::kFileName);
+  if (!error) {
+    places.push_back(self.parent_path() / VideoEncoderModule::kFileName);
+    // Installed: in the prefix's lib/quarrytone, found from bin as the show is.
+    places.push_back(self.parent_path() / QUARRYTONE_MODULE_FROM_PROGRAM /
+                     VideoEncoderModule::kFileName);
+  }
   // Where the build puts it: for the tests, which run from their own folder.
   places.push_back(std::filesystem::path(QUARRYTONE_SHOW_FOLDER) / VideoEncoderModule::kFileName);
   return places;

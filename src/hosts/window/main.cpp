@@ -6,6 +6,7 @@
 #include <span>
 
 #include "driver/driver.h"
+#include "hosts/common/show_files.h"
 #include "hosts/window/window_host.h"
 #include "player/player.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
                   PlayerPosition.Row);
     return std::string(text);
   };
+  settings.DefaultShow = FindDefaultShow(RunningProgramFolder());
   std::span<const char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
   return WindowProgram(args, Program{ZeroSystemGlobals, Main}, settings);
 }

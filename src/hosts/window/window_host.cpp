@@ -156,7 +156,7 @@ int WindowMain(const Program& program, const WindowOptions& options,
   hooks.Add(&interrupt);
 
   MachineConfig config;
-  config.StandIns = StandInsFor(options.Files);
+  config.StandIns = StandInsFor(options.Files, ".", settings.DefaultShow);
   Machine pc(config, &hooks);
   machine = &pc;
   collector.Attach(&pc);
@@ -189,8 +189,9 @@ int WindowMain(const Program& program, const WindowOptions& options,
 int WindowProgram(std::span<const char* const> args, const Program& program,
                   const WindowHostSettings& settings) {
   const WindowCommandLine line = ParseWindowOptions(args);
-  if (std::optional<int> status = AnswerCommandLine(line.Parsed(), kProgramName, WindowHelpText(),
-                                                    settings.Out, settings.Err))
+  if (std::optional<int> status =
+          AnswerCommandLine(line.Parsed(), kProgramName, WindowHelpText(settings.DefaultShow),
+                            settings.Out, settings.Err))
     return *status;
   return WindowMain(program, line.Options, settings);
 }

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,6 +22,8 @@ struct WindowHostSettings {
   // Where the program is, for the window's title ("order 12, row 34"); none
   // when empty.
   std::function<std::string()> Position;
+  // Where show files not given and not in the current folder come from.
+  std::optional<std::filesystem::path> DefaultShow;
 };
 
 // Runs `program` in real time: in a window with sound where there is a display

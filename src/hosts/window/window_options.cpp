@@ -7,10 +7,10 @@ constexpr size_t kHelpColumn = 20;
 const Option<WindowOptions> kOptions[] = {
     {{"--module", "", "FILE"},
      [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Module); },
-     "play this S3M module (default: speed-up.s3m here)"},
+     "play this S3M module"},
     {{"--pictures", "", "FILE"},
      [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); },
-     "show the pictures of this picture file (default:\nquarrytn.dat here)"},
+     "show the pictures of this picture file"},
     {{"--full-screen", "", ""},
      [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); },
      "start in full screen"},
@@ -27,13 +27,16 @@ WindowCommandLine ParseWindowOptions(std::span<const char* const> args) {
   return line;
 }
 
-std::string WindowHelpText() {
+std::string WindowHelpText(const std::optional<std::filesystem::path>& default_show) {
   return "Usage: quarrytone [OPTION]...\n"
-         "Runs the show in real time in a window with sound, from the current folder.\n"
+         "Runs the show in real time in a window with sound.\n"
          "Without a display it runs in the terminal, without a sound device silent. The\n"
          "console text goes to standard output.\n"
          "\n" +
          OptionsHelp(kOptions, kHelpColumn) + StandardOptionsHelp(kHelpColumn, false) +
+         "\n"
+         "Show files:\n" +
+         ShowFilesHelp(default_show) +
          "\n"
          "Keys: any key ends the show, as on the PC; F11 or Alt+Enter switches full\n"
          "screen; Pause stops the show's time and its sound until pressed\n"

@@ -12,6 +12,7 @@
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_fixture.h"
 #include "platform/platform.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST(Recorder, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.Out.find("Usage: quarrytone-record"), 0u);
   RecorderRun version = RunRecorder({"--version"}, Program{nullptr, SpinForever});
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Out, "quarrytone-record " QUARRYTONE_VERSION "\n");
+  EXPECT_EQ(version.Out, VersionLine("quarrytone-record") + "\n");
 }
 
 // The system itself: these mean more as its parts land.

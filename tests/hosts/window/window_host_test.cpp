@@ -100,6 +100,42 @@ TEST(WindowHost, AKeyInTheWindowReachesTheKeyboardBuffer) {
   EXPECT_EQ(run.Err.find("quarrytone:"), std::string::npos) << run.Err;
 }
 
+// Exits 0 when DOS opens the module, else with DOS's error number.
+[[noreturn]] void OpenTheModule() {
+  FileHandle handle;
+  const uint16_t error = FileOpenRead("SPEED-UP.S3M", &handle);
+  if (error == 0) FileClose(handle);
+  ProcessExit(static_cast<uint8_t>(error));
+}
+
+// Started from a folder without the show, the window takes the default
+// show's file; without a default show DOS finds no file (2).
+TEST(WindowHost, TakesTheDefaultShowsFileMissingHere) {
+  Drivers drivers("dummy", "disk");
+  const std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                     ("quarrytone-window-show-" + std::to_string(getpid()));
+  const std::filesystem::path show = base / "show", empty = base / "empty";
+  std::filesystem::create_directories(show);
+  std::filesystem::create_directories(empty);
+  std::fclose(std::fopen((show / "speed-up.s3m").c_str(), "wb"));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(empty);
+  for (const bool with_default : {true, false}) {
+    CapturedStream out, err;
+    WindowHostSettings settings;
+    settings.HoldLastScreen = false;
+    settings.TerminalFd = -1;
+    settings.Out = out.File();
+    settings.Err = err.File();
+    if (with_default) settings.DefaultShow = show;
+    EXPECT_EQ(WindowMain(Program{nullptr, OpenTheModule}, WindowOptions{}, settings),
+              with_default ? 0 : 2)
+        << err.Text();
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(base);
+}
+
 bool reached_the_end = false;
 
 void CloseTheWindow() {
@@ -174,7 +210,7 @@ TEST(WindowProgram, HelpVersionAndBadUsageStartNoShow) {
     std::string Out, Err;
   };
   const Case cases[] = {
-      {{"--version"}, 0, "quarrytone " QUARRYTONE_VERSION "\n", ""},
+      {{"--version"}, 0, VersionLine("quarrytone") + "\n", ""},
       {{"--bogus"}, 64, "", "quarrytone: unknown option '--bogus' (see --help)\n"},
       {{"song.s3m"},
        64,
