@@ -36,7 +36,7 @@ TEST(OptionsHelp, RowsBecomeTheHelpsLines) {
             "  --a-very-long-option VALUE still one space\n"
             "  --flag          no heading of its own\n");
   EXPECT_EQ(StandardOptionsHelp(12, true),
-            "  --help    show this help and exit\n"
+            "  -h, --help show this help and exit\n"
             "  --version show the version and exit\n"
             "  --        end of options\n");
 }
