@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "card/card.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "fuzz_support.h"
 #include "module/song_data.h"
 

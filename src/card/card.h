@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // Ports, relative to CardBase.
 constexpr uint16_t kMixControlPort = 0x000;
 constexpr uint16_t kVoiceSelectPort = 0x102;
@@ -27,6 +29,10 @@ extern const uint16_t VolumeTable[kHighestLevel + 1];
 void SettleDelay();
 uint8_t CardPeek(uint32_t address);
 void CardPoke(uint32_t address, uint8_t value);
+// CardPoke of count bytes of `block` from `offset` on, each plus `add`, to
+// the addresses from `address` on, in that order.
+void CardPokeBlock(uint32_t address, MemoryBlock block, uint32_t offset, uint32_t count,
+                   uint8_t add);
 bool ProbeCard();
 void DetectCard();
 void SetActiveVoices(uint8_t count);

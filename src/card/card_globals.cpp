@@ -1,5 +1,5 @@
 #include "card/card.h"
-#include "driver/driver.h"
+#include "driver/zeroing.h"
 
 uint16_t CardBase;
 

@@ -1,14 +1,13 @@
 // Finding the card, starting its synthesizer and setting its voice count.
 #include "card/card.h"
 #include "card/registers.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr uint8_t kResetHold = 0;
 constexpr uint8_t kResetRunning = 1;
-constexpr uint8_t kResetRunningWithOutput = 7;
 constexpr uint8_t kActiveVoicesBase = 0xC0;
 constexpr uint8_t kInitialVoices = 14;
 constexpr int kSettleReads = 7;

@@ -22,3 +22,14 @@ void CardPoke(uint32_t address, uint8_t value) {
   SetMemoryAddress(address);
   PortWrite8(static_cast<uint16_t>(CardBase + kCardMemoryPort), value);
 }
+
+void CardPokeBlock(uint32_t address, MemoryBlock block, uint32_t offset, uint32_t count,
+                   uint8_t add) {
+  const IndexedMemoryPorts ports{static_cast<uint16_t>(CardBase + kRegisterSelectPort),
+                                 kMemoryAddressLowRegister,
+                                 static_cast<uint16_t>(CardBase + kData16Port),
+                                 kMemoryAddressHighRegister,
+                                 static_cast<uint16_t>(CardBase + kData8Port),
+                                 static_cast<uint16_t>(CardBase + kCardMemoryPort)};
+  PortWriteIndexedBytes(&ports, address, block, offset, count, add);
+}

@@ -1,7 +1,8 @@
 // Volume changes through the card's own ramps, and stopping a voice.
 #include "card/card.h"
 #include "card/registers.h"
-#include "player/player.h"
+#include "platform/platform.h"
+#include "player/channel_state.h"
 
 // The ramp bound for each level is the high byte; the low bytes are unused.
 extern const uint16_t VolumeTable[kHighestLevel + 1] = {
@@ -26,7 +27,8 @@ constexpr uint8_t kRampUp = 0;
 constexpr uint8_t kRampDown = kDirectionDownBit;
 // The longest ramp the driver starts runs about 130 card frames, a few
 // milliseconds; a voice the card does not service (beyond its active voices)
-// never stops, and the wait gives up after this many polls instead of hanging.
+// never stops, and the wait gives up after this many polls instead of
+// hanging: a guard of ours (docs/system.md).
 constexpr uint16_t kMaxPolls = 16384;
 
 uint8_t Bound(uint8_t level) {
@@ -43,18 +45,21 @@ void StartRamp(uint8_t low, uint8_t high, uint8_t rate, uint8_t control) {
 }
 
 void WaitForRampStop(uint8_t voice) {
-  for (uint16_t poll = 0; poll < kMaxPolls; ++poll) {
-    SelectVoice(voice);
-    SelectVoice(voice);
-    if (ReadRegister8(kRampControlRegister) & kStoppedBit) return;
-  }
+  const PortPoll poll{static_cast<uint16_t>(CardBase + kVoiceSelectPort),
+                      voice,
+                      2,
+                      static_cast<uint16_t>(CardBase + kRegisterSelectPort),
+                      static_cast<uint8_t>(kRampControlRegister | kReadRegister),
+                      static_cast<uint16_t>(CardBase + kData8Port),
+                      kStoppedBit};
+  PollPortUntilSet(&poll, kMaxPolls);
 }
 
 }  // namespace
 
 void RampVolume(uint8_t voice, uint8_t level, uint8_t wait, uint8_t slow) {
-  if (voice >= kVoices) return;                      // no level is kept for it: ignored
-  if (level > kHighestLevel) level = kHighestLevel;  // a malformed volume plays loudest
+  if (voice >= kVoices) return;                      // our choice: no level is kept, ignored
+  if (level > kHighestLevel) level = kHighestLevel;  // our choice: a malformed volume plays loudest
   const uint8_t rate = slow ? kSlowRate : kFastRate;
   const uint8_t current = ChannelState.VolumeLevel[voice];
   SelectVoice(voice);
@@ -69,7 +74,7 @@ void RampVolume(uint8_t voice, uint8_t level, uint8_t wait, uint8_t slow) {
 }
 
 void StopVoice(uint8_t voice) {
-  if (voice >= kVoices) return;  // outside the driver's voices: ignored
+  if (voice >= kVoices) return;  // our choice: outside the driver's voices, ignored
   SelectVoice(voice);
   const uint8_t control = ReadRegister8(kVoiceControlRegister);
   const uint8_t stopped =

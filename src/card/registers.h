@@ -22,6 +22,10 @@ constexpr uint8_t kMemoryAddressLowRegister = 0x43;
 constexpr uint8_t kMemoryAddressHighRegister = 0x44;
 constexpr uint8_t kResetRegister = 0x4C;
 
+// The reset register's value for a card that runs with its output on (the
+// synthesizer, the DACs and the interrupts).
+constexpr uint8_t kResetRunningWithOutput = 7;
+
 // A register's number plus this selects it for reading.
 constexpr uint8_t kReadRegister = 0x80;
 

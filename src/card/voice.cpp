@@ -1,6 +1,7 @@
 // Programming a voice: pan, frequency, and starting it on a sample.
 #include "card/card.h"
 #include "card/registers.h"
+#include "module/module_format.h"
 #include "module/song_data.h"
 #include "platform/platform.h"
 
@@ -9,12 +10,10 @@ namespace {
 constexpr uint8_t kModeOnce = 0;
 constexpr uint8_t kModeLoop = kLoopBit;
 constexpr uint8_t kMixLineOutOnly = 1;  // line out on, line in and microphone off
-constexpr uint8_t kResetRunningWithOutput = 7;
 constexpr uint32_t kHighWordShift = 7;
 constexpr uint32_t kHighWordMask = 0x1FFF;
 constexpr uint32_t kLowWordShift = 9;
 constexpr int32_t kOffsetUnit = 256;
-constexpr uint8_t kSampleLoops = 0x01;
 
 uint16_t HighWord(uint32_t address) {
   return static_cast<uint16_t>((address >> kHighWordShift) & kHighWordMask);
@@ -49,11 +48,12 @@ void StartVoice(uint8_t voice, uint8_t mode, uint32_t start, uint32_t loop_start
 }
 
 void StartInstrumentVoice(uint8_t voice, uint8_t instrument, uint8_t sample_offset) {
-  if (instrument == 0 || instrument > kMaxInstruments) return;  // no such record: ignored
+  if (instrument == 0 || instrument > kMaxInstruments)
+    return;  // our choice: no such record, ignored
   const InstrumentRecord& record = InstrumentAt(instrument);
   const int32_t base = record.CardAddress;
   int32_t offset = sample_offset * kOffsetUnit;
-  if (record.Flags & kSampleLoops) {
+  if (record.Flags & kFlagLoop) {
     if (offset > record.LoopEnd - 1) offset = 0;
     StartVoice(voice, kModeLoop, static_cast<uint32_t>(base + offset),
                static_cast<uint32_t>(base + record.LoopBegin),

@@ -80,6 +80,28 @@ void PortWrite16(uint16_t port, uint16_t value) {
   asm volatile("outw %0, %w1" : : "a"(value), "Nd"(port));
 }
 
+bool PollPortUntilSet(const PortPoll* poll, uint16_t limit) {
+  for (uint16_t done = 0; done < limit; ++done) {
+    for (uint8_t i = 0; i < poll->SelectWrites; ++i)
+      PortWrite8(poll->SelectPort, poll->SelectValue);
+    PortWrite8(poll->IndexPort, poll->IndexValue);
+    if (PortRead8(poll->DataPort) & poll->Mask) return true;
+  }
+  return false;
+}
+
+void PortWriteIndexedBytes(const IndexedMemoryPorts* ports, uint32_t address, MemoryBlock block,
+                           uint32_t offset, uint32_t count, uint8_t add) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = address + i;
+    PortWrite8(ports->IndexPort, ports->LowIndex);
+    PortWrite16(ports->WordPort, static_cast<uint16_t>(at));
+    PortWrite8(ports->IndexPort, ports->HighIndex);
+    PortWrite8(ports->BytePort, static_cast<uint8_t>(at >> 16));
+    PortWrite8(ports->DataPort, static_cast<uint8_t>(BlockRead(block, offset + i) + add));
+  }
+}
+
 // ---- Interrupts ------------------------------------------------------------
 InterruptHandler GetInterruptVector(uint8_t vector) {
   DosRegisters regs = Registers();

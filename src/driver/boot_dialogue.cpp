@@ -1,7 +1,7 @@
 #include "driver/boot_dialogue.h"
 
 #include "driver/console.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
 
 const std::string_view BootDialogue[kBootDialogueLines] = {
     "LOAD\"L\x8F"

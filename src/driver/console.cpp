@@ -1,6 +1,6 @@
 #include "driver/console.h"
 
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,63 +1,10 @@
-// The program driver: the entry point, the outer flow of a run and every
-// failure report.
+// The program driver's entry point: the outer flow of a run. Its other
+// parts have headers of their own: failure.h (every failure report),
+// console.h (text output), file_names.h, zeroing.h.
 #pragma once
-
-#include <cstdint>
-
-// The files the system opens in its folder, by the names it asks DOS for.
-constexpr const char* kModuleFileName = "speed-up.s3m";
-constexpr const char* kPictureFileName = "quarrytn.dat";
 
 // The whole run: boot dialogue, loading, the show, shutdown, credits.
 void Main();
 
 // Zeroes every global of the system, as the program loader does at start.
 void ZeroSystemGlobals();
-
-// Each subsystem zeroes its own globals; ZeroSystemGlobals calls them all.
-void ZeroDriverGlobals();
-void ZeroModuleGlobals();
-void ZeroCardGlobals();
-void ZeroPlayerGlobals();
-void ZeroShowGlobals();
-
-// Where RuntimeFailureReport says a failure happened: one location per
-// failing step, printed as SSSS:OOOO.
-enum FailureLocation : uint16_t {
-  kLocationImageBuffer = 0x0010,
-  kLocationPictureOpen = 0x0020,
-  kLocationPictureBlock = 0x0030,
-  kLocationPicturePalette = 0x0040,
-  kLocationPictureImage = 0x0050,
-  kLocationPictureClose = 0x0060,
-  kLocationSampleRead = 0x0070,
-  kLocationModuleClose = 0x0080,
-  kLocationFatalErrorBlank = 0x0090,
-  kLocationFatalErrorClose = 0x00A0,
-  kLocationFatalErrorMessage = 0x00B0,
-  kLocationCardNotFoundBlank = 0x00C0,
-  kLocationCardNotFoundMessage = 0x00D0,
-  kLocationCredits = 0x00E0,
-  kLocationCreditsBlank = 0x00F0,
-  kLocationBootDialogue = 0x0100,  // plus the line's number, 1 to 7
-};
-
-// The codes FatalError reports, each with its own message; each is also the
-// run's exit code. The card-not-found report ends with code 2 as well.
-enum FatalErrorCode : uint8_t {
-  kFatalFileNotFound = 2,
-  kFatalInvalidFormat = 3,  // 3 to 6 come while the module file is open
-  kFatalReadError = 4,
-  kFatalNoPatternMemory = 5,
-  kFatalNoSampleMemory = 6,
-  kFatalTooManyChannels = 7,
-};
-constexpr uint8_t kCardNotFoundExitCode = 2;
-
-[[noreturn]] void FatalError(uint8_t code);
-[[noreturn]] void RuntimeFailureReport(uint16_t number, uint16_t location);
-[[noreturn]] void CardNotFoundReport();
-
-// Writes bytes followed by the console's line end (CR LF); a failed write
-// ends the run through RuntimeFailureReport with the writing step's location.
-void WriteLine(const uint8_t* bytes, uint16_t count, uint16_t location);

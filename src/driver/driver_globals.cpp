@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "driver/zeroing.h"
 
 // The driver's texts are constants and its buffers belong to the show, so it
 // has no global of its own to zero.

@@ -1,8 +1,9 @@
 // The three ways a run ends on a failure. None of them returns.
+#include "driver/failure.h"
+
 #include <string_view>
 
 #include "driver/console.h"
-#include "driver/driver.h"
 #include "module/song_data.h"
 #include "platform/platform.h"
 

@@ -5,17 +5,18 @@
 #include "driver/boot_dialogue.h"
 #include "driver/console.h"
 #include "driver/driver.h"
+#include "driver/failure.h"
+#include "driver/file_names.h"
 #include "driver/picture_file.h"
 #include "module/song_data.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "show/display.h"
 #include "show/show.h"
 
 namespace {
 
 constexpr uint16_t kOutOfMemory = 203;
-constexpr uint8_t kTextMode = 0x03;
-constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint16_t kMusicStartDelayMs = 100;
 constexpr uint16_t kClosingPictureMs = 10000;
 
@@ -46,7 +47,7 @@ void ShutDown() {
   RemoveTimer();
   FadeOutVoices();
   DelayMilliseconds(kClosingPictureMs);
-  SetVideoMode(kTextMode);
+  SetVideoMode(kModeText);
   WriteText(CreditsLine, kLocationCredits);
   WriteText("", kLocationCreditsBlank);
 }
@@ -56,7 +57,7 @@ void ShutDown() {
 void Main() {
   StartUp();
   InstallTimer();
-  SetVideoMode(kGraphicsMode);
+  SetVideoMode(kModeGraphics);
   ShowScript();
   ShutDown();
   ProcessExit(0);

@@ -1,6 +1,7 @@
 #include "driver/picture_file.h"
 
-#include "driver/driver.h"
+#include "driver/failure.h"
+#include "driver/file_names.h"
 #include "platform/platform.h"
 #include "show/picture_format.h"
 #include "show/show.h"

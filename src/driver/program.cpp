@@ -1,4 +1,5 @@
 #include "driver/driver.h"
+#include "driver/zeroing.h"
 
 void ZeroSystemGlobals() {
   ZeroDriverGlobals();

@@ -40,6 +40,8 @@ class Bus {
     if (device != nullptr) device->Out(port, value, now);
   }
   void Out16(uint16_t port, uint16_t value, Time now);
+  // True when every access is reported to the host, one by one.
+  bool Traces() const { return trace_; }
 
  private:
   IoDevice* DeviceAt(uint16_t port) const {

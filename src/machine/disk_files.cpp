@@ -65,6 +65,10 @@ std::vector<std::string> SplitName(std::string_view name) {
 
 }  // namespace
 
+std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& name) {
+  return FindEntry(folder, name);
+}
+
 HostFile::~HostFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }

@@ -36,6 +36,11 @@ class HostFile {
   int descriptor_;
 };
 
+// The entry of `folder` that a DOS program asking for `name` gets: the exact
+// name first, else the first match ignoring case in name order.
+std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::path& folder,
+                                                      const std::string& name);
+
 // A host file opened in place of a name the program asks for, wherever it is
 // and whatever it is called. The name is compared ignoring case, as DOS does.
 struct FileStandIn {

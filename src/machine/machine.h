@@ -2,6 +2,7 @@
 // program on it. Hosts and tests use this header; the system never does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,11 +41,20 @@ struct Program {
   void (*Main)();
 };
 
+// The exit code of a run stopped at StopAt, as timeout(1) reports a command
+// it stopped.
+constexpr int kStoppedExitCode = 124;
+
 struct RunResult {
-  int ExitCode;  // the program's exit code, or 124 when stopped at StopAt
+  int ExitCode;  // the program's exit code, or kStoppedExitCode when stopped at StopAt
   bool Stopped;  // the run reached StopAt
   Time EndedAt;
 };
+
+// The text screen's font, 8x16 code page 437 glyphs (glyph * 16 + row, bit 7
+// leftmost), for a host that draws text as the text screen does; false when
+// the font cannot be read.
+bool ReadTextFont(std::array<uint8_t, 256 * 16>& rows);
 
 class Machine {
  public:
@@ -66,6 +76,15 @@ class Machine {
 
   Gf1* Card();  // nullptr without a card
   Vga& Display();
+  // What hosts ask of the devices, so that they need no device's header:
+  // the card's output up to `now` handed to the hooks (nothing without a
+  // card), and the frame of the next retrace handed over now, without the
+  // clock moving (the screen a program leaves behind).
+  void CollectSound(Time now);
+  void HandOverNextFrame();
+  // The card's frames completed by machine time `t`, on its frame clock as
+  // it runs now; UINT64_MAX without a card.
+  uint64_t SoundFramesDueAt(Time t) const;
   // The emulated DOS's files: what the program opened, and why the last
   // failed access failed, for a host that explains a failed run.
   const DiskFiles& Files() const;

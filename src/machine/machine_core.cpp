@@ -133,6 +133,47 @@ void MachineCore::RunHardwareHandler(uint8_t vector) {
   cpu_.SetInterruptFlag(flag);
 }
 
+bool MachineCore::MayTakeAccessesAtOnce() const {
+  // An interrupt waiting would be taken at the first access's end.
+  return !bus_.Traces() && card_ != nullptr &&
+         !(pic_.Irq0Ready() && cpu_.InterruptFlag() && !cpu_.InHandler());
+}
+
+uint64_t MachineCore::StepsBefore(Time now, Time limit, Time offset, Time step, uint64_t most) {
+  if (limit == kNever) return most;
+  const Time room = limit - now - offset;
+  return room > 0 ? std::min(most, static_cast<uint64_t>((room + step - 1) / step)) : 0;
+}
+
+// Poll j starts at Now() + j * per_poll. It sees the same while its answer
+// is taken before answer_changes, and crosses no event while it ends before
+// the next one (an event at its very end is handled inside it).
+uint32_t MachineCore::SkipForeseenPolls(const PortPoll& poll, uint32_t most) {
+  if (most == 0 || !MayTakeAccessesAtOnce()) return 0;
+  const Time answer_changes = card_->PollAnswerChangesAt(poll, Now());
+  const Time per_poll = (poll.SelectWrites + 2) * costs::kPortAccess;
+  const Time to_answer = poll.SelectWrites * costs::kPortAccess;  // the index write takes it
+  const uint64_t polls = std::min(StepsBefore(Now(), answer_changes, to_answer, per_poll, most),
+                                  StepsBefore(Now(), NextEventTime(), per_poll, per_poll, most));
+  clock_.MoveTo(Now() + static_cast<Time>(polls) * per_poll);
+  return static_cast<uint32_t>(polls);
+}
+
+uint32_t MachineCore::WriteIndexedBytesAtOnce(const IndexedMemoryPorts& ports, uint32_t address,
+                                              MemoryBlock block, uint32_t offset, uint32_t most,
+                                              uint8_t add) {
+  constexpr int kAccessesPerByte = 5;
+  if (most == 0 || !MayTakeAccessesAtOnce()) return 0;
+  const Time per_byte = kAccessesPerByte * costs::kPortAccess;
+  const auto bytes =
+      static_cast<uint32_t>(StepsBefore(Now(), NextEventTime(), per_byte, per_byte, most));
+  if (bytes == 0 || !card_->WriteIndexedBytes(ports, address, block, offset, bytes, add, Now(),
+                                              costs::kPortAccess))
+    return 0;
+  clock_.MoveTo(Now() + static_cast<Time>(bytes) * per_byte);
+  return bytes;
+}
+
 void MachineCore::RaiseSoftwareInterrupt(uint8_t vector) {
   const bool flag = cpu_.InterruptFlag();
   cpu_.SetInterruptFlag(false);

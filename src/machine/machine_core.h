@@ -21,11 +21,11 @@
 #include "machine/machine.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
+#include "platform/platform.h"
 
 class MachineCore {
  public:
   static constexpr uint16_t kInputStatusPort = 0x3DA;
-  static constexpr int kStoppedExitCode = 124;
 
   MachineCore(const MachineConfig& config, HostHooks* hooks);
   ~MachineCore();
@@ -67,6 +67,15 @@ class MachineCore {
     Advance(costs::kPortAccess);
     return value;
   }
+  // After a poll that found its bit clear: moves the clock over as many of the
+  // next `most` polls as are sure to find the same and to cross no event, and
+  // returns their number (0 while tracing, which sees every access).
+  uint32_t SkipForeseenPolls(const PortPoll& poll, uint32_t most);
+  // Takes as many of the next `most` bytes of a PortWriteIndexedBytes at
+  // once as end before the next event, with no interrupt waiting, and
+  // returns their number (0 while tracing, or for ports not the card's).
+  uint32_t WriteIndexedBytesAtOnce(const IndexedMemoryPorts& ports, uint32_t address,
+                                   MemoryBlock block, uint32_t offset, uint32_t most, uint8_t add);
   void RaiseSoftwareInterrupt(uint8_t vector);
   bool PollKey();
   void SetVideoMode(uint8_t mode);
@@ -116,6 +125,11 @@ class MachineCore {
   void IdleOnce();
   void IdleUnlessInRetrace();
   Time AskIdle(Time next);
+  // Whether the platform operations may take several port accesses in one
+  // step: nobody sees them one by one, and no interrupt waits to come between.
+  bool MayTakeAccessesAtOnce() const;
+  // The number of j >= 0, at most `most`, with now + j * step + offset < limit.
+  static uint64_t StepsBefore(Time now, Time limit, Time offset, Time step, uint64_t most);
 
   MachineConfig config_;
   // Without a host nothing is drawn or traced for anybody.

@@ -41,14 +41,6 @@ MemoryBlock MakeBlock(uint8_t* base, uint32_t size) {
   return MemoryBlock{base, base != nullptr ? size : 0};
 }
 
-uint8_t BlockRead(MemoryBlock block, uint32_t offset) {
-  return offset < block.Size ? block.Base[offset] : 0;
-}
-
-void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value) {
-  if (offset < block.Size) block.Base[offset] = value;
-}
-
 void BlockFill(MemoryBlock block, uint32_t offset, uint32_t count, uint8_t value) {
   if (offset >= block.Size) return;
   std::fill_n(block.Base + offset, std::min(count, block.Size - offset), value);
@@ -77,6 +69,43 @@ void PortWrite16(uint16_t port, uint16_t value) {
   if (IsTimerPort(port) || IsTimerPort(static_cast<uint16_t>(port + 1))) [[unlikely]]
     core.RescheduleEvents();
   core.Advance(costs::kPortAccess);
+}
+
+// Poll by poll; after each one that finds the bit clear the machine may move
+// its clock over the polls that would see the same (MachineCore::SkipForeseenPolls).
+bool PollPortUntilSet(const PortPoll* poll, uint16_t limit) {
+  MachineCore& core = Core();
+  uint32_t done = 0;
+  while (done < limit) {
+    for (uint8_t i = 0; i < poll->SelectWrites; ++i)
+      PortWrite8(poll->SelectPort, poll->SelectValue);
+    PortWrite8(poll->IndexPort, poll->IndexValue);
+    if (core.ReadPort(poll->DataPort) & poll->Mask) return true;
+    ++done;
+    done += core.SkipForeseenPolls(*poll, limit - done);
+  }
+  return false;
+}
+
+// Byte by byte where an event or an interrupt may come between two of them;
+// the stretches between, where nothing can, the machine takes at once
+// (MachineCore::WriteIndexedBytesAtOnce).
+void PortWriteIndexedBytes(const IndexedMemoryPorts* ports, uint32_t address, MemoryBlock block,
+                           uint32_t offset, uint32_t count, uint8_t add) {
+  MachineCore& core = Core();
+  uint32_t done = 0;
+  while (done < count) {
+    done += core.WriteIndexedBytesAtOnce(*ports, address + done, block, offset + done, count - done,
+                                         add);
+    if (done == count) break;
+    const uint32_t at = address + done;
+    PortWrite8(ports->IndexPort, ports->LowIndex);
+    PortWrite16(ports->WordPort, static_cast<uint16_t>(at));
+    PortWrite8(ports->IndexPort, ports->HighIndex);
+    PortWrite8(ports->BytePort, static_cast<uint8_t>(at >> 16));
+    PortWrite8(ports->DataPort, static_cast<uint8_t>(BlockRead(block, offset + done) + add));
+    ++done;
+  }
 }
 
 // ---- Interrupts ----------------------------------------------------------------

@@ -1,6 +1,6 @@
 // LoadModule: reads an S3M module into SongData and hands every sample to
 // UploadSample on the way.
-#include "driver/driver.h"
+#include "driver/failure.h"
 #include "module/module_format.h"
 #include "module/song_data.h"
 
@@ -40,17 +40,16 @@ void ReadBlockOrFail(MemoryBlock block, uint32_t count) {
 }
 
 bool HasSignature(const uint8_t* header) {
-  return header[kSignatureAt] == 'S' && header[kSignatureAt + 1] == 'C' &&
-         header[kSignatureAt + 2] == 'R' && header[kSignatureAt + 3] == 'M';
+  for (uint8_t i = 0; i < sizeof kSignature; ++i) {
+    if (header[kSignatureAt + i] != kSignature[i]) return false;
+  }
+  return true;
 }
 
 void TakeChannels(const uint8_t* header) {
-  uint8_t count = 0;
-  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel) {
-    uint8_t setting = header[kChannelSettingsAt + channel];
-    SongData.ChannelSettings[channel] = setting;
-    if (setting < kChannelInUseBelow) ++count;
-  }
+  for (uint8_t channel = 0; channel < kChannelSettingCount; ++channel)
+    SongData.ChannelSettings[channel] = header[kChannelSettingsAt + channel];
+  const uint8_t count = ChannelsInUse(header);
   SongData.ChannelCount = count;
   SongData.ActiveVoices = count < kFewestVoices ? kFewestVoices : count;
 }
@@ -61,7 +60,7 @@ StatedCounts ReadHeader() {
   if (!HasSignature(header)) FatalError(kFatalInvalidFormat);
   StatedCounts stated = {Word(header + kOrderCountAt), Word(header + kInstrumentCountAt),
                          Word(header + kPatternCountAt)};
-  // Cut to capacity: entries past a table's end are skipped, never stored.
+  // Our choice: cut to capacity; entries past a table's end are skipped, never stored.
   SongData.OrderCount = AtMost(stated.Orders, kMaxOrders);
   SongData.InstrumentCount = AtMost(stated.Instruments, kMaxInstruments);
   SongData.PatternCount = AtMost(stated.Patterns, kMaxPatterns);
@@ -91,7 +90,7 @@ void ReadTables(const StatedCounts& stated) {
   ReadWordTable(SongData.PatternParapointers, SongData.PatternCount, stated.Patterns, tables_end);
 }
 
-// Cut to capacity: the sample's first 64,001 bytes, and a loop within them.
+// Our choice: cut to capacity, the sample's first 64,001 bytes and a loop within them.
 void CutToCapacity(InstrumentRecord& record) {
   uint32_t length = static_cast<uint32_t>(record.Length);
   if (length > kLongestSample) length = kLongestSample;
@@ -125,7 +124,7 @@ void ReadPattern(uint16_t p) {
   uint16_t length = Word(word);
   // The whole word is compared, although the block is two bytes shorter.
   if (length > HeapLargestFree()) FatalError(kFatalNoPatternMemory);
-  // A word below 2 is cut to an empty pattern.
+  // Our choice: a word below 2 is cut to an empty pattern.
   uint32_t size = length < 2 ? 0 : length - 2u;
   MemoryBlock& block = SongData.PatternBlocks[p];
   // An empty pattern needs no memory, so it does not go to the heap.

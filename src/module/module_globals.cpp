@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "driver/zeroing.h"
 #include "module/song_data.h"
 
 // The module reader's state: the song, the sample buffer, the open module file

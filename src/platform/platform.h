@@ -22,8 +22,8 @@
 // ---- Big buffers ----------------------------------------------------------
 // A block is a bounded view of memory. Reads outside it return 0 and writes
 // outside it are ignored, so a malformed file can never carry the system past
-// the end of a buffer. Static storage behind a block is named ...Storage and
-// is touched only through its block: on DOS it lies outside the data segment.
+// the end of a buffer (a guard of ours, docs/system.md). Static storage behind a block is named
+// ...Storage and is touched only through its block: on DOS it lies outside the data segment.
 MemoryBlock MakeBlock(uint8_t* base, uint32_t size);
 uint8_t BlockRead(MemoryBlock block, uint32_t offset);
 void BlockWrite(MemoryBlock block, uint32_t offset, uint8_t value);
@@ -41,6 +41,40 @@ inline uint16_t BlockReadWord(MemoryBlock block, uint32_t offset) {
 uint8_t PortRead8(uint16_t port);
 void PortWrite8(uint16_t port, uint8_t value);
 void PortWrite16(uint16_t port, uint16_t value);
+
+// One poll of a register behind an index port: SelectValue written to
+// SelectPort SelectWrites times, IndexValue to IndexPort, then DataPort read.
+struct PortPoll {
+  uint16_t SelectPort;
+  uint8_t SelectValue;
+  uint8_t SelectWrites;
+  uint16_t IndexPort;
+  uint8_t IndexValue;
+  uint16_t DataPort;
+  uint8_t Mask;
+};
+// Polls until a read has a bit of Mask set, at most `limit` times; true when
+// one did. Exactly the accesses of the plain loop, one poll after another;
+// the emulated PC may move its clock over polls whose answers it foresees.
+bool PollPortUntilSet(const PortPoll* poll, uint16_t limit);
+
+// A memory reached through an index port: a byte's address goes as 16 bits
+// to WordPort after LowIndex is written to IndexPort, its bits 23..16 to
+// BytePort after HighIndex, then the byte itself to DataPort.
+struct IndexedMemoryPorts {
+  uint16_t IndexPort;
+  uint8_t LowIndex;
+  uint16_t WordPort;
+  uint8_t HighIndex;
+  uint16_t BytePort;
+  uint16_t DataPort;
+};
+// Writes count bytes of `block` from `offset` on, each plus `add` (wrapping),
+// to the addresses from `address` on: five port writes a byte, in that order.
+// The emulated PC may take the bytes between which nothing else could
+// happen in one step.
+void PortWriteIndexedBytes(const IndexedMemoryPorts* ports, uint32_t address, MemoryBlock block,
+                           uint32_t offset, uint32_t count, uint8_t add);
 
 // ---- Interrupts -------------------------------------------------------------
 // Raising a software interrupt runs the vector's handler and returns after it.

@@ -93,3 +93,43 @@ constexpr uint8_t kRowsPerPattern = 64;
 // list and leads back to position 0.
 constexpr uint8_t kFirstOrderMarker = 100;
 constexpr uint8_t kOrderListEnd = 255;
+
+// The song's flow, written once for the player and for the song tool, which
+// times a song by walking it the player's way.
+
+// Cxx: the row the next pattern starts at, from the info's two decimal digits.
+constexpr uint8_t BreakRowOf(uint8_t info) {
+  return static_cast<uint8_t>((info >> 4) * 10 + (info & 0x0F));
+}
+
+// SB0 and SBy: the loop state after the command, whether the row is marked
+// as the loop's start, and whether the row's end goes back to that start.
+struct PatternLoopStep {
+  uint8_t State;
+  bool Mark;
+  bool Jump;
+};
+constexpr PatternLoopStep PatternLoopAfter(uint8_t state, uint8_t y) {
+  if (y == 0) return {state == 0 ? uint8_t{1} : state, state == 0, false};
+  if (state == 1) return {static_cast<uint8_t>(y + 2), false, true};
+  if (state >= 3) return {state, false, true};
+  return {0, false, false};  // no loop marked, or its last pass is done
+}
+
+// The order position after `position` whose entry names a pattern: 255 leads
+// back to position 0 and the other markers are passed. Every position has one
+// successor, so 256 steps visit all that can be reached; `Found` is false
+// when they reach no pattern (all markers, or 255 leading back to markers
+// only), and `Position` is where they left off.
+struct OrderStep {
+  uint8_t Position;
+  bool Found;
+};
+constexpr OrderStep NextPatternOrder(const uint8_t* order_list, uint8_t position) {
+  for (int step = 0; step < 256; ++step) {
+    position = static_cast<uint8_t>(position + 1);
+    if (order_list[position] == kOrderListEnd) position = 0;
+    if (order_list[position] < kFirstOrderMarker) return {position, true};
+  }
+  return {position, false};
+}

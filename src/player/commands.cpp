@@ -13,19 +13,13 @@ constexpr uint8_t kSlideUp = 0x40;
 
 void PatternLoop(uint8_t y) {
   PlayerPositionRecord& p = PlayerPosition;
-  if (y == 0) {
-    if (p.LoopState != 0) return;
+  const PatternLoopStep step = PatternLoopAfter(p.LoopState, y);
+  if (step.Mark) {
     p.LoopStartOffset = p.RowStartOffset;
     p.LoopStartRow = p.Row;
-    p.LoopState = 1;
-  } else if (p.LoopState == 1) {
-    p.LoopJump = 1;
-    p.LoopState = static_cast<uint8_t>(y + 2);
-  } else if (p.LoopState >= 3) {
-    p.LoopJump = 1;
-  } else {
-    p.LoopState = 0;  // no loop marked, or its last pass is done
   }
+  if (step.Jump) p.LoopJump = 1;
+  p.LoopState = step.State;
 }
 
 void NoteDelay(uint8_t channel, uint8_t y, uint8_t& note) {
@@ -105,7 +99,7 @@ void ApplyCommand(uint8_t channel, uint8_t command, uint8_t info, uint8_t& note)
       break;
     case kPatternBreak:
       p.Row = kBreakRow;
-      p.BreakRow = static_cast<uint8_t>((info >> 4) * 10 + (info & kDigit));
+      p.BreakRow = BreakRowOf(info);
       break;
     case kVolumeSlide:
       VolumeSlideSetup(channel, info);

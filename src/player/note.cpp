@@ -3,21 +3,21 @@
 #include <algorithm>
 
 #include "card/card.h"
-#include "driver/driver.h"
+#include "driver/failure.h"
+#include "module/module_format.h"
 #include "module/song_data.h"
 #include "player/pitch.h"
 #include "player/player.h"
 
 namespace {
 
-constexpr uint8_t kSampledInstrument = 1;
 constexpr uint8_t kLastLeftSetting = 7;
 constexpr uint8_t kUnusedSetting = 255;
 constexpr uint8_t kPanLeft = 1;
 constexpr uint8_t kPanRight = 14;
 
-// A volume above the 65 levels (a malformed module's default or volume byte,
-// 0xFF with a note included) plays at full level.
+// Our choice: a volume above the 65 levels (a malformed module's default or
+// volume byte, 0xFF with a note included) plays at full level.
 uint8_t ClampLevel(uint8_t volume) { return std::min(volume, kHighestLevel); }
 
 void StartNote(uint8_t channel, uint8_t note, uint8_t volume) {

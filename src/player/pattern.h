@@ -3,13 +3,8 @@
 
 #include <cstdint>
 
+#include "module/module_format.h"  // the flags byte of a packed event
 #include "platform/platform.h"
-
-// Flags byte of a packed event: bits 4..0 the channel, then what follows it.
-constexpr uint8_t kEventChannelMask = 0x1F;
-constexpr uint8_t kEventNoteFollows = 0x20;
-constexpr uint8_t kEventVolumeFollows = 0x40;
-constexpr uint8_t kEventCommandFollows = 0x80;
 
 // Bytes taken by the event whose flags byte is given, the flags byte included.
 inline uint32_t EventLength(uint8_t flags) {
@@ -21,9 +16,10 @@ inline uint32_t EventLength(uint8_t flags) {
 MemoryBlock CurrentPatternBlock();
 
 // Offset of the 0 byte that ends the row starting at `offset`. Reads past the
-// block give 0, so a row always ends, at the latest at the block's end.
+// block give 0, so a row always ends, at the latest at the block's end (a
+// guard of ours, docs/system.md).
 uint32_t RowEnd(MemoryBlock block, uint32_t offset);
 
 // An offset as ReadOffset can hold it: never beyond the block's end, where
-// every read gives 0 and so every row is empty.
+// every read gives 0 and so every row is empty (ours too).
 uint16_t KeptOffset(MemoryBlock block, uint32_t offset);

@@ -45,7 +45,7 @@ constexpr std::optional<uint16_t> FrequencyControl(uint8_t note, int32_t c2_spee
   }
   const int32_t period = WrappingAdd(PeriodTable[semitone], pitch_offset);
   const int32_t scaled = static_cast<int32_t>((static_cast<uint32_t>(period) << 4) >> octave);
-  // Nothing to divide by: the voice keeps the frequency it has.
+  // Our choice: with nothing to divide by, the voice keeps the frequency it has.
   if (scaled == 0 || playback_rate <= 0) return std::nullopt;
   const int32_t step = kStepDividend / scaled;
   const int32_t product =

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "player/channel_state.h"
 #include "player/command_set.h"
 
 struct PlayerPositionRecord {
@@ -27,24 +28,11 @@ struct PlayerPositionRecord {
   InterruptHandler SavedTimerVector;
 };
 
-constexpr int kChannels = 16;
-
-struct ChannelStateRecord {
-  uint8_t Note[kChannels];
-  uint8_t VolumeLevel[kChannels];
-  uint8_t Instrument[kChannels];
-  uint8_t EffectCode[kChannels];
-  uint8_t EffectParam[kChannels];
-  uint8_t DelayedVolume[kChannels];
-  int32_t PitchOffset[kChannels];
-};
-
 constexpr uint8_t kNoNote = 0xFF;
 constexpr uint8_t kNoteCut = 0xFE;
 constexpr uint8_t kNoVolume = 0xFF;
 
 extern PlayerPositionRecord PlayerPosition;
-extern ChannelStateRecord ChannelState;
 extern uint8_t EventVolume;
 extern int32_t PlaybackRate;
 

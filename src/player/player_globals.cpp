@@ -1,5 +1,5 @@
 // The player's state, and its reset to the program-start value.
-#include "driver/driver.h"
+#include "driver/zeroing.h"
 #include "player/player.h"
 
 PlayerPositionRecord PlayerPosition;

@@ -33,7 +33,7 @@ void DecodeEvent(MemoryBlock block, uint32_t offset, uint8_t flags) {
     uint8_t instrument = BlockRead(block, at + 1);
     if (instrument == 0) instrument = ChannelState.Instrument[channel];
     ChannelState.Instrument[channel] = instrument;
-    // Numbers above 99 read as an all-zero record: default volume 0, never played.
+    // Our choice: numbers above 99 read as an all-zero record, default volume 0, never played.
     if (!(flags & kEventVolumeFollows)) EventVolume = InstrumentAt(instrument).Volume;
     at += 2;
   }

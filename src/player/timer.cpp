@@ -23,7 +23,8 @@ void WriteTimerDivisor(uint16_t divisor) {
   PortWrite8(kTimerChannel0Port, static_cast<uint8_t>(divisor >> 8));
 }
 
-// The channels the effect pass covers: ChannelCount, never more than the arrays hold.
+// The channels the effect pass covers: ChannelCount, never more than the
+// arrays hold (a guard of ours, docs/system.md).
 uint8_t EffectChannels() {
   return SongData.ChannelCount < kChannels ? SongData.ChannelCount : kChannels;
 }

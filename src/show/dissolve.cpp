@@ -14,7 +14,7 @@ uint16_t StepRegister(uint16_t state) {
 }  // namespace
 
 // The image has no pixel at offsets 64,000 and up: there the colour is
-// written instead, so both directions make the same 65,536 writes.
+// written instead (our choice), so both directions make the same 65,536 writes.
 void Dissolve(MemoryBlock source, uint16_t use_image, uint8_t colour) {
   uint16_t state = 1;
   for (uint32_t step = 0; step < kPixelSteps; ++step) {

@@ -15,7 +15,8 @@ void FillRun(uint32_t* position, uint32_t count, uint8_t colour) {
 }  // namespace
 
 // Decoding stops at pixel 63,999 and at the end of PictureBlock, so a
-// malformed picture can neither overrun the screen nor read past the block.
+// malformed picture can neither overrun the screen nor read past the block:
+// a guard of ours (docs/system.md).
 void DrawPicture(uint32_t offset) {
   uint32_t position = 0;
   FillRun(&position, BlockReadWord(PictureBlock, offset), BackgroundColour);

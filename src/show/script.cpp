@@ -23,7 +23,8 @@ uint8_t CurrentRow() { return PlayerPosition.Row; }
 bool Within(uint8_t value, uint8_t low, uint8_t high) { return value >= low && value <= high; }
 
 // Picture numbers outside 1..37 (possible only when a song loops or jumps
-// and the counter runs past its table) draw nothing and leave CurrentPicture.
+// and the counter runs past its table) draw nothing and leave CurrentPicture:
+// a guard of ours (docs/system.md).
 void DrawNumbered(uint16_t picture) {
   if (picture < 1 || picture > kPictureCount) return;
   CurrentPicture = picture;
@@ -70,8 +71,8 @@ void StrobeAndStep() {
   if (RedrawFlag) {
     if (Order() == 48) SequenceCounter = 0;
     SetColourPhase(false);
-    // Past the table's end (row 6 met again in one order) nothing is drawn;
-    // the phase flip and the count go on as usual.
+    // Past the table's end (row 6 met again in one order) nothing is drawn,
+    // a guard of ours; the phase flip and the count go on as usual.
     if (SequenceCounter < 8) DrawNumbered(StepPictureTable[SequenceCounter]);
     ++SequenceCounter;
   }

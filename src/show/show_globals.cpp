@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "driver/driver.h"
+#include "driver/zeroing.h"
 #include "show/show.h"
 #include "show/show_storage.h"
 

@@ -1,8 +1,10 @@
 #include "support/command_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
+#include "build_commit.h"
 #include "support/exit_codes.h"
 
 namespace {
@@ -47,10 +49,10 @@ ParsedCommandLine ParseCommandLine(
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    if (name == "--help" || name == "--version") {
+    if (name == "--help" || name == "-h" || name == "--version") {
       if (inline_value) return BadUsage(std::string(name) + " takes no value");
       if (line.Action == CommandLineAction::kRun)
-        line.Action = name == "--help" ? CommandLineAction::kHelp : CommandLineAction::kVersion;
+        line.Action = name == "--version" ? CommandLineAction::kVersion : CommandLineAction::kHelp;
       continue;
     }
     size_t found = names.size();
@@ -72,6 +74,29 @@ ParsedCommandLine ParseCommandLine(
       return BadUsage(std::string(name) + ": " + error);
   }
   return line;
+}
+
+std::string OptionHelp(const OptionName& name, std::string_view help, size_t column) {
+  std::string text = "  ";
+  if (!name.Short.empty()) text.append(name.Short).append(", ");
+  text.append(name.Long);
+  if (!name.ValueName.empty()) text.append(" ").append(name.ValueName);
+  text.resize(std::max(column, text.size() + 1), ' ');
+  for (size_t start = 0;;) {
+    const size_t end = help.find('\n', start);
+    text.append(help.substr(start, end - start)) += '\n';
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    text.append(column, ' ');
+  }
+  return text;
+}
+
+std::string StandardOptionsHelp(size_t column, bool end_of_options) {
+  std::string text = OptionHelp({"--help", "-h", ""}, "show this help and exit", column) +
+                     OptionHelp({"--version", "", ""}, "show the version and exit", column);
+  if (end_of_options) text += OptionHelp({"--", "", ""}, "end of options", column);
+  return text;
 }
 
 std::vector<const char*> ArgumentPointers(const std::vector<std::string>& args) {
@@ -119,6 +144,10 @@ std::string SetFlag(bool& flag) {
   return {};
 }
 
+std::string VersionLine(std::string_view name) {
+  return std::string(name) + " " + QUARRYTONE_VERSION + " (commit " + QUARRYTONE_COMMIT + ")";
+}
+
 std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,
                                      std::string_view help, std::ostream& out, std::ostream& err) {
   switch (line.Action) {
@@ -126,7 +155,7 @@ std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_
       out << help;
       return 0;
     case CommandLineAction::kVersion:
-      out << name << " " << QUARRYTONE_VERSION << "\n";
+      out << VersionLine(name) << "\n";
       return 0;
     case CommandLineAction::kBadUsage:
       err << name << ": " << line.Message << "\n";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -53,26 +54,62 @@ ParsedCommandLine ParseCommandLine(
     std::span<const char* const> args, std::span<const OptionName> names, OperandRule operands,
     const std::function<std::string(size_t, std::string_view)>& apply);
 
-// One option of a program whose settings are a `Settings`.
-template <typename Settings>
+struct NoMore {};
+
+// One option of a program whose settings are a `Settings`, with its lines in
+// the program's --help; `More` is whatever else the program keeps of it.
+template <typename Settings, typename Extra = NoMore>
 struct Option {
   OptionName Name;
   std::string (*Apply)(std::string_view value, Settings& settings);
+  // What it does, for --help: further lines after "\n"; "{}" stands for
+  // what Default returns.
+  std::string_view Help;
+  std::string_view Section;  // the heading it comes under in --help; empty for none
+  std::string (*Default)() = nullptr;
+  Extra More{};
 };
 
-template <typename Settings>
-ParsedCommandLine ParseOptions(std::span<const char* const> args,
-                               std::span<const Option<Settings>> options, OperandRule operands,
-                               Settings& settings) {
+// `options` is an array or span of Option rows.
+template <typename Settings, typename Rows>
+ParsedCommandLine ParseOptions(std::span<const char* const> args, const Rows& options,
+                               OperandRule operands, Settings& settings) {
   std::vector<OptionName> names;
-  for (const Option<Settings>& option : options) names.push_back(option.Name);
+  for (const auto& option : options) names.push_back(option.Name);
   return ParseCommandLine(args, names, operands, [&](size_t i, std::string_view value) {
-    return options[i].Apply(value, settings);
+    return std::data(options)[i].Apply(value, settings);
   });
 }
 
+// "NAME VERSION (commit DESCRIBE)": the project's version and the commit the
+// build was made from, as `git describe` names it.
+std::string VersionLine(std::string_view name);
+
+// One option's lines in --help: "  --name VALUE" padded to `column`, then
+// `help`, its further lines indented to the column.
+std::string OptionHelp(const OptionName& name, std::string_view help, size_t column);
+
+// Every row's lines, under its section's heading where the heading changes.
+template <typename Rows>
+std::string OptionsHelp(const Rows& options, size_t column) {
+  std::string text;
+  std::string_view section;
+  for (const auto& option : options) {
+    if (option.Section != section && !option.Section.empty()) text.append(option.Section) += "\n";
+    section = option.Section;
+    std::string help(option.Help);
+    if (option.Default != nullptr) help.replace(help.find("{}"), 2, option.Default());
+    text += OptionHelp(option.Name, help, column);
+  }
+  return text;
+}
+
+// The lines of the options every program takes: --help, --version and, when
+// `end_of_options`, "--".
+std::string StandardOptionsHelp(size_t column, bool end_of_options);
+
 // What a program does with its parsed line before it runs: --help prints
-// `help` on `out`, --version "NAME VERSION", bad usage one line "NAME:
+// `help` on `out`, --version its VersionLine, bad usage one line "NAME:
 // MESSAGE" on `err`; each returns its exit status (0, 0, 64). Nothing when
 // the program is to run.
 std::optional<int> AnswerCommandLine(const ParsedCommandLine& line, std::string_view name,

@@ -8,7 +8,6 @@ constexpr int kFailure = 1;        // a tool's input is faulty or cannot be read
 constexpr int kUsage = 64;         // bad options, colliding outputs, a needed tool missing
 constexpr int kCannotCreate = 73;  // an output file or folder could not be created
 constexpr int kWriteFailed = 74;   // an output failed while or after the run
-constexpr int kStopped = 124;      // the run reached its machine-time limit
 constexpr int kInterrupted = 130;  // SIGINT: 128 + 2
 constexpr int kTerminated = 143;   // SIGTERM: 128 + 15
 

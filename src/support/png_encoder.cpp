@@ -3,8 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <iterator>
 #include <vector>
 
 #include "support/output_file.h"
@@ -105,6 +107,28 @@ bool Encode(std::vector<uint8_t>& bytes, const PngRows& image) {
   return true;
 }
 
+// A frame's PNG as libpng writes it with the settings above, put together by
+// hand: libpng adds nothing to these but its own copy of every row, and done
+// here the compressed indices can serve every frame that has them.
+constexpr size_t kIdatBytes = 8192;  // libpng's compression buffer: one IDAT chunk each
+// Below this much image data libpng narrows zlib's window: it writes those.
+constexpr size_t kMostDataForLibpng = 16384;
+
+void PutUint32(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& bytes, const char (&type)[5], const uint8_t* data,
+              size_t size) {
+  PutUint32(bytes, static_cast<uint32_t>(size));
+  const size_t start = bytes.size();
+  bytes.insert(bytes.end(), type, type + 4);
+  bytes.insert(bytes.end(), data, data + size);
+  const auto* checked = bytes.data() + start;
+  PutUint32(bytes, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(size + 4))));
+}
+
 int BitDepthFor(size_t palette_entries) {
   if (palette_entries <= 2) return 1;
   if (palette_entries <= 4) return 2;
@@ -156,8 +180,72 @@ bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& ind
   return true;
 }
 
+std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const uint8_t* indices) {
+  const size_t data_size = (size_t{width} + 1) * height;
+  if (width == 0 || height == 0 || data_size <= kMostDataForLibpng) return {};
+  z_stream stream{};
+  if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
+  std::vector<uint8_t> compressed(deflateBound(&stream, static_cast<uLong>(data_size)));
+  stream.next_out = compressed.data();
+  stream.avail_out = static_cast<uInt>(compressed.size());
+  static constexpr uint8_t kNoFilter = 0;
+  bool ok = true;
+  for (uint16_t y = 0; y < height && ok; ++y) {
+    // Each row after its filter byte, as libpng hands them to zlib.
+    stream.next_in = const_cast<Bytef*>(&kNoFilter);
+    stream.avail_in = 1;
+    ok = deflate(&stream, Z_NO_FLUSH) == Z_OK;
+    stream.next_in = const_cast<Bytef*>(indices + size_t{y} * width);
+    stream.avail_in = width;
+    ok = ok && deflate(&stream, Z_NO_FLUSH) == Z_OK;
+  }
+  ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  compressed.resize(ok ? stream.total_out : 0);
+  compressed.shrink_to_fit();  // kept for later frames: the bound is ten times the size
+  deflateEnd(&stream);
+  return compressed;
+}
+
+std::vector<uint8_t> PalettedPngFromCompressed(uint16_t width, uint16_t height,
+                                               const uint32_t* colours, size_t count,
+                                               const std::vector<uint8_t>& compressed) {
+  static constexpr uint8_t kSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
+  std::vector<uint8_t> bytes(std::begin(kSignature), std::end(kSignature));
+  bytes.reserve(compressed.size() + 3 * count + 64 + 12 * (compressed.size() / kIdatBytes + 1));
+  std::vector<uint8_t> header;
+  PutUint32(header, width);
+  PutUint32(header, height);
+  // 8 bits, palette, deflate, no filtering method of its own, not interlaced.
+  header.insert(header.end(), {8, PNG_COLOR_TYPE_PALETTE, 0, 0, 0});
+  PutChunk(bytes, "IHDR", header.data(), header.size());
+  std::vector<uint8_t> palette;
+  for (size_t i = 0; i < count; ++i) {
+    palette.insert(palette.end(),
+                   {static_cast<uint8_t>(colours[i] >> 16), static_cast<uint8_t>(colours[i] >> 8),
+                    static_cast<uint8_t>(colours[i])});
+  }
+  PutChunk(bytes, "PLTE", palette.data(), palette.size());
+  for (size_t at = 0; at < compressed.size(); at += kIdatBytes) {
+    PutChunk(bytes, "IDAT", compressed.data() + at, std::min(kIdatBytes, compressed.size() - at));
+  }
+  PutChunk(bytes, "IEND", nullptr, 0);
+  return bytes;
+}
+
 std::vector<uint8_t> EncodePalettedPng(uint16_t width, uint16_t height, const uint8_t* indices,
                                        const uint32_t* colours, size_t count) {
+  if (count >= 1 && count <= 256) {
+    const std::vector<uint8_t> compressed = CompressFrameIndices(width, height, indices);
+    if (!compressed.empty()) {
+      return PalettedPngFromCompressed(width, height, colours, count, compressed);
+    }
+  }
+  return EncodePalettedPngWithLibpng(width, height, indices, colours, count);
+}
+
+std::vector<uint8_t> EncodePalettedPngWithLibpng(uint16_t width, uint16_t height,
+                                                 const uint8_t* indices, const uint32_t* colours,
+                                                 size_t count) {
   std::array<png_color, 256> palette;
   for (size_t i = 0; i < count; ++i) palette[i] = PngColour(colours[i]);
   PngRows image{width, height, PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(count), {}};

@@ -26,6 +26,18 @@ bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& ind
 // IndexPixels made of some pixels, the same bytes as EncodePng of them.
 std::vector<uint8_t> EncodePalettedPng(uint16_t width, uint16_t height, const uint8_t* indices,
                                        const uint32_t* colours, size_t count);
+// What EncodePalettedPng makes in two steps, so that frames with the same
+// indices and other colours share the first: the indices compressed as the
+// file holds them (empty where the picture is too small for this, or when
+// compressing fails), and the file made of them with `count` colours.
+std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const uint8_t* indices);
+std::vector<uint8_t> PalettedPngFromCompressed(uint16_t width, uint16_t height,
+                                               const uint32_t* colours, size_t count,
+                                               const std::vector<uint8_t>& compressed);
+// EncodePalettedPng through libpng alone: the bytes the two steps match.
+std::vector<uint8_t> EncodePalettedPngWithLibpng(uint16_t width, uint16_t height,
+                                                 const uint8_t* indices, const uint32_t* colours,
+                                                 size_t count);
 // Indices with their `count` colours (at most 256) as a palette PNG with the
 // fewest bits per pixel the palette allows, at full compression: for files
 // people keep.

@@ -1,7 +1,7 @@
 // Finding the card, resetting it and setting its voice count.
 #include <gtest/gtest.h>
 
-#include "card_test_support.h"
+#include "card_fixture.h"
 #include "machine/gf1/gf1.h"
 
 namespace card_test {

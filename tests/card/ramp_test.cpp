@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "card_test_support.h"
+#include "card_fixture.h"
 #include "machine/gf1/gf1.h"
 #include "player/player.h"
 

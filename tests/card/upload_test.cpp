@@ -2,7 +2,7 @@
 // sample and behind a loop.
 #include <gtest/gtest.h>
 
-#include "card_test_support.h"
+#include "card_fixture.h"
 #include "machine/gf1/gf1.h"
 #include "module/song_data.h"
 

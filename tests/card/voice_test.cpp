@@ -2,7 +2,7 @@
 // instrument's sample and a sample offset give.
 #include <gtest/gtest.h>
 
-#include "card_test_support.h"
+#include "card_fixture.h"
 #include "machine/gf1/gf1.h"
 #include "module/song_data.h"
 

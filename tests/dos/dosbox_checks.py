@@ -69,6 +69,11 @@ class Runner:
         self.args = args
         self.work = work
         self.count = 0
+        # A copy of the recorder with no show beside it: like DOS, it reads
+        # only the run folder's files, and a missing one fails.
+        self.recorder = os.path.join(work, "bin", "quarrytone-record")
+        os.makedirs(os.path.dirname(self.recorder))
+        shutil.copy2(args.record, self.recorder)
 
     def folder(self, module, pictures):
         self.count += 1
@@ -81,7 +86,7 @@ class Runner:
         return path
 
     def record(self, folder, options=(), timeout=120):
-        result = subprocess.run([os.path.abspath(self.args.record), *options], cwd=folder,
+        result = subprocess.run([self.recorder, *options], cwd=folder,
                                 capture_output=True, timeout=timeout)
         return result.stdout, result.returncode
 
@@ -95,8 +100,11 @@ class Runner:
         files = [f if os.path.exists(f) else "-" for f in files]
         keep = ["--keep", os.path.join(self.args.keep, os.path.basename(folder))] \
             if self.args.keep else []
-        result = subprocess.run([sys.executable, DOSBOX_RUN, "--timeout", str(timeout), *keep,
-                                 *options, self.args.exe, *files], capture_output=True,
+        # The DOS bytes as they are, and DOSBox closed as the program ends.
+        wait = ["--no-wait"] if "--display" in options else []
+        result = subprocess.run([sys.executable, DOSBOX_RUN, "--raw", *wait, "--timeout",
+                                 str(timeout), *keep, *options, self.args.exe, *files],
+                                capture_output=True,
                                 timeout=timeout + 30)
         return as_recorded(result.stdout), result.returncode, result.stderr.decode()
 

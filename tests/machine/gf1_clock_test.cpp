@@ -2,7 +2,7 @@
 // exact frame counts across rate changes and however often the host collects.
 #include <gtest/gtest.h>
 
-#include "gf1_test_support.h"
+#include "gf1_fixture.h"
 #include "machine/gf1/gf1_frame_clock.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST(Gf1Clock, ActiveVoiceRegisterSetsTheOutputRate) {
       {0xC0, 14, 88200},
   };
   for (const Case& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.Reg8(0x4C, 0x01);
     rig.Reg8(0x0E, c.value);
     EXPECT_EQ(rig.card.ActiveVoices(), c.voices) << std::hex << int(c.value);
@@ -35,14 +35,14 @@ TEST(Gf1Clock, ActiveVoiceRegisterSetsTheOutputRate) {
 }
 
 TEST(Gf1Clock, PowerOnRunsFourteenVoicesFromTimeZero) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.card.CatchUp(kSecond);
   EXPECT_EQ(rig.card.FramesRendered(), 44100u);
   EXPECT_EQ(rig.card.ActiveVoices(), 14);
 }
 
 TEST(Gf1Clock, ARateChangeCarriesThePartFrameOver) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.Reg8(0x4C, 0x01);
   rig.Reg8(0x0E, 0xCF);  // 16 voices: 38,587.5 frames in the first second
   rig.now = kSecond;
@@ -59,7 +59,7 @@ TEST(Gf1Clock, ARateChangeCarriesThePartFrameOver) {
 TEST(Gf1Clock, ManyRateChangesDoNotDrift) {
   // 1,000 changes between 15 and 16 voices, each after 333 us: the count is
   // that of the exact rational sum, with no rounding at the changes.
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.Reg8(0x4C, 0x01);
   const Time step = 333 * kMicrosecond;
   long double exact = 0;
@@ -75,7 +75,7 @@ TEST(Gf1Clock, ManyRateChangesDoNotDrift) {
 
 TEST(Gf1Clock, CollectingOftenOrOnceGivesTheSameAudio) {
   auto play = [](int collections) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp(16);
     for (uint32_t a = 0; a < 64; ++a) rig.Poke(a, static_cast<uint8_t>(a * 37));
     rig.Voice(3);

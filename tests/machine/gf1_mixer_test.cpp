@@ -11,10 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
-#include "gf1_test_support.h"
+#include "gf1_fixture.h"
 #include "machine/gf1/gf1_memory.h"
 #include "machine/gf1/gf1_mix_kernel.h"
 #include "machine/gf1/gf1_voice_step.h"
@@ -58,7 +59,7 @@ class ReferenceChip {
 // Sets a register on both the card and the reference.
 class TwinRig {
  public:
-  Gf1Rig Rig;
+  Gf1Fixture Rig;
   ReferenceChip Reference;
 
   TwinRig() { Rig.PowerUp(kVoices); }
@@ -133,7 +134,7 @@ TEST(Gf1Mixer, EveryFrameAsTheChipRuleGivesIt) {
     while (frames < 6000) {
       frames += 1 + random() % 700;
       run_reference_to(frames);
-      twin.Rig.now = Gf1Rig::TimeOfFrame(frames, kVoices);
+      twin.Rig.now = Gf1Fixture::TimeOfFrame(frames, kVoices);
       if (random() % 2) twin.Rig.card.CatchUp(twin.Rig.now);
       const int v = static_cast<int>(random() % kVoices);
       switch (random() % 4) {
@@ -207,7 +208,7 @@ TEST(Gf1Mixer, APollSeesTheRampControlByteOfItsFrame) {
         }
         frames += 1 + poll % 2;
         while (twin.Reference.FrameCounter < frames) twin.Reference.Frame();
-        twin.Rig.now = Gf1Rig::TimeOfFrame(frames, kVoices);
+        twin.Rig.now = Gf1Fixture::TimeOfFrame(frames, kVoices);
         twin.Rig.Voice(static_cast<uint8_t>(v));
         ASSERT_EQ(twin.Rig.Read8(0x0D), twin.Reference.Voices[v].Read(0x0D))
             << "voice " << v << ", rate " << int{ramp.Rate} << ", frame " << frames;
@@ -215,6 +216,35 @@ TEST(Gf1Mixer, APollSeesTheRampControlByteOfItsFrame) {
       twin.Rig.Voice(static_cast<uint8_t>(v));
       EXPECT_EQ(twin.Rig.Read16(0x09), twin.Reference.Voices[v].Read(0x09));
     }
+  }
+}
+
+// How long a poll may go on seeing the same ramp control byte, against the
+// ramp stepped frame by frame: every direction, interval and bound, loops,
+// interrupts, starts beyond a bound and volumes that wrap.
+TEST(Gf1Mixer, TheRampControlByteHoldsAsLongAsTheRampSays) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 3000; ++trial) {
+    gf1::Voice voice;
+    voice.RampRate = static_cast<uint8_t>(random());
+    voice.RampStart = static_cast<uint8_t>(random());
+    voice.RampEnd = static_cast<uint8_t>(random());
+    voice.Volume = static_cast<uint16_t>(random() % 4096);
+    voice.RampControl = static_cast<uint8_t>(random() & 0xFC);  // running
+    const int index = static_cast<int>(random() % 32);
+    const auto counter = static_cast<uint32_t>(random());
+    const uint64_t most = 1 + random() % 9000;
+    uint64_t expected = most;
+    gf1::Voice stepped = voice;
+    for (uint64_t frame = 0; frame < most; ++frame) {
+      if (((counter + frame) ^ ~static_cast<uint32_t>(index)) & voice.RampIntervalMask()) continue;
+      stepped.StepRamp();
+      if (stepped.RampControl != voice.RampControl) {
+        expected = frame;
+        break;
+      }
+    }
+    EXPECT_EQ(gf1::FramesBeforeRampControlChanges(voice, index, counter, most), expected) << trial;
   }
 }
 
@@ -245,6 +275,20 @@ TEST(Gf1Mixer, TheVectorStretchMatchesThePortableOne) {
                                   right_scalar.data());
     EXPECT_EQ(left, left_scalar) << trial;
     EXPECT_EQ(right, right_scalar) << trial;
+    // The same stretch under a ramp that steps every frame, from a volume
+    // where it stays within 0..4095, through the pan's muting of a side.
+    const int32_t widest = std::min(63, 4095 / std::max(frames, 1));
+    const int32_t delta = static_cast<int32_t>(random() % (2 * widest + 1)) - widest;
+    const int32_t reach = std::abs(delta) * frames;
+    const int32_t volume =
+        (delta < 0 ? reach : 0) + static_cast<int32_t>(random() % (4096 - reach));
+    const auto pan = static_cast<uint8_t>(random() % 16);
+    const gf1::RampGains ramp{volume, delta, gf1::LeftAttenuation(pan), gf1::RightAttenuation(pan)};
+    gf1::AddEightBitRampStretch(memory.data(), stretch, ramp, left.data(), right.data());
+    gf1::AddEightBitRampStretchScalar(memory.data(), stretch, ramp, left_scalar.data(),
+                                      right_scalar.data());
+    EXPECT_EQ(left, left_scalar) << "ramp " << trial;
+    EXPECT_EQ(right, right_scalar) << "ramp " << trial;
   }
 }
 

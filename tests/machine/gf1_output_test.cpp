@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gf1_test_support.h"
+#include "gf1_fixture.h"
 
 namespace {
 
 // Voice `voice` holds the sample byte at address 0 (a constant, DC output).
-void HoldSample(Gf1Rig& rig, uint8_t voice, uint16_t volume, uint8_t pan) {
+void HoldSample(Gf1Fixture& rig, uint8_t voice, uint16_t volume, uint8_t pan) {
   rig.Voice(voice);
   rig.Reg16(0x09, volume);
   rig.Reg8(0x0C, pan);
@@ -28,7 +28,7 @@ TEST(Gf1Output, VolumeFollowsTheChipsGainLaw) {
       {0xA000, 256},   {0x4000, 4},     {0x0000, 0},    {0xF80F, 12288},  // bits 3..0 ignored
   };
   for (const Case& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Poke(0, 0x40);
     HoldSample(rig, 0, c.volume, 0);
@@ -47,7 +47,7 @@ TEST(Gf1Output, PanAttenuatesEachSideInTheLogDomain) {
       {0, 1.0, 0.0}, {1, 0.937, 0.0625}, {7, 0.562, 0.5}, {14, 0.0625, 0.937}, {15, 0.0, 1.0},
   };
   for (const Case& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Poke(0, 0x7F);
     HoldSample(rig, 0, 0xFFF0, c.pan);
@@ -59,7 +59,7 @@ TEST(Gf1Output, PanAttenuatesEachSideInTheLogDomain) {
 }
 
 TEST(Gf1Output, ASideBelowThePanAttenuationIsMuted) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp();
   rig.Poke(0, 0x7F);
   HoldSample(rig, 0, 0x2000, 13);  // volume 200h < T[13] = 736 on the left
@@ -70,7 +70,7 @@ TEST(Gf1Output, ASideBelowThePanAttenuationIsMuted) {
 
 TEST(Gf1Output, AFullScaleMixOfThirtyTwoVoicesClipsWithoutWrapping) {
   for (const uint8_t byte : {uint8_t{0x7F}, uint8_t{0x80}}) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp(32);
     rig.Poke(0, byte);
     for (uint8_t v = 0; v < 32; ++v) HoldSample(rig, v, 0xFFF0, 7);
@@ -83,7 +83,7 @@ TEST(Gf1Output, AFullScaleMixOfThirtyTwoVoicesClipsWithoutWrapping) {
 }
 
 TEST(Gf1Output, OnlyActiveVoicesAreMixed) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp(14);
   rig.Poke(0, 0x40);
   HoldSample(rig, 14, 0xFFF0, 0);  // the fifteenth voice
@@ -96,7 +96,7 @@ TEST(Gf1Output, OnlyActiveVoicesAreMixed) {
 
 // A voice running at one sample a frame, full volume, hard left, over a ramp
 // of distinct bytes.
-void PlayRamp(Gf1Rig& rig) {
+void PlayRamp(Gf1Fixture& rig) {
   for (uint32_t a = 0; a < 256; ++a) rig.Poke(a, static_cast<uint8_t>(a / 2));
   rig.Voice(0);
   rig.Reg16(0x09, 0xFFF0);
@@ -123,7 +123,7 @@ TEST(Gf1Output, TheGatesSilenceTheOutputButOnlyResetHaltsTheVoices) {
       {"held in reset", 0x00, 0x00, false, false},
   };
   for (const Case& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     PlayRamp(rig);
     rig.Reg8(0x4C, c.reset);
@@ -137,7 +137,7 @@ TEST(Gf1Output, TheGatesSilenceTheOutputButOnlyResetHaltsTheVoices) {
 }
 
 TEST(Gf1Output, PowerOnIsSilentAndHeldInReset) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   EXPECT_EQ(rig.Read8(0x4C), 0x00);
   for (int v = 0; v < 32; ++v) {
     EXPECT_EQ(rig.card.VoiceControl(v), 0x03);
@@ -152,7 +152,7 @@ TEST(Gf1Output, PowerOnIsSilentAndHeldInReset) {
 }
 
 TEST(Gf1Output, LeavingResetKeepsOnlyTheRunBit) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   const uint8_t writes[] = {0x00, 0x07, 0x07, 0x03, 0x06, 0x07};
   const uint8_t reads[] = {0x00, 0x01, 0x07, 0x03, 0x00, 0x01};
   for (size_t i = 0; i < std::size(writes); ++i) {
@@ -162,7 +162,7 @@ TEST(Gf1Output, LeavingResetKeepsOnlyTheRunBit) {
 }
 
 TEST(Gf1Output, VoiceRegistersIgnoreAccessesInReset) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp();
   rig.Voice(3);
   rig.Reg8(0x0C, 0x02);
@@ -187,7 +187,7 @@ TEST(Gf1Output, MemoryBanksThatAreNotFittedReadOpenBus) {
       {768, 0xBFFFF, true}, {768, 0xC0000, false}, {1024, 0xFFFFF, true},
   };
   for (const Case& c : cases) {
-    Gf1Rig rig(c.kib);
+    Gf1Fixture rig(c.kib);
     rig.Poke(c.address, 0x5A);
     EXPECT_EQ(rig.Peek(c.address), c.fitted ? 0x5A : 0xFF) << c.kib << " " << c.address;
     EXPECT_EQ(rig.card.MemoryByte(c.address), c.fitted ? 0x5A : 0xFF);
@@ -195,7 +195,7 @@ TEST(Gf1Output, MemoryBanksThatAreNotFittedReadOpenBus) {
 }
 
 TEST(Gf1Output, MemoryAddressesWrapAtOneMebibyteWithoutAutoIncrement) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.Poke(0x12345, 0x11);
   rig.Reg16(0x43, 0x0007);
   rig.Reg8(0x44, 0xF1);  // only bits 3..0 count: address 10007h
@@ -208,7 +208,7 @@ TEST(Gf1Output, MemoryAddressesWrapAtOneMebibyteWithoutAutoIncrement) {
 }
 
 TEST(Gf1Output, ClaimsItsTwoPortRanges) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   for (uint16_t port : {0x240, 0x24F, 0x340, 0x34F}) EXPECT_TRUE(rig.card.Claims(port)) << port;
   for (uint16_t port : {0x23F, 0x250, 0x300, 0x33F, 0x350}) EXPECT_FALSE(rig.card.Claims(port));
 }

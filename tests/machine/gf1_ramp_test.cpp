@@ -1,7 +1,7 @@
 // Volume ramps in card time: their length, where they end, their status bits.
 #include <gtest/gtest.h>
 
-#include "gf1_test_support.h"
+#include "gf1_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(Gf1Ramp, DurationAndEndOfTheDriversRamps) {
       {31, 0x0400, 0x00, 113, 0xDEF0},
   };
   for (const RampCase& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp(15);
     rig.Voice(4);
     rig.Reg16(0x09, c.from);
@@ -45,7 +45,7 @@ TEST(Gf1Ramp, DurationAndEndOfTheDriversRamps) {
 
 TEST(Gf1Ramp, StartedBeyondItsBoundStopsAtOnceUnchanged) {
   for (const uint8_t control : {uint8_t{0x00}, uint8_t{0x40}}) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Voice(0);
     rig.Reg16(0x09, control ? 0x3000 : 0xE000);
@@ -65,7 +65,7 @@ TEST(Gf1Ramp, SlowRatesStepOnceEveryInterval) {
     int interval;
   };
   for (const Case c : {Case{0x05, 1}, Case{0x45, 8}, Case{0x85, 64}, Case{0xC5, 512}}) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Voice(9);
     rig.Reg16(0x09, 0x1000);
@@ -88,7 +88,7 @@ TEST(Gf1Ramp, LoopingRampsWrapOrReflect) {
   };
   // 4FCh + 63 crosses the end 500h by 3Bh.
   for (const Case c : {Case{0x08, 0x43B, 0x08}, Case{0x18, 0x4C5, 0x58}}) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Voice(1);
     rig.Reg16(0x09, 0x4FC0);
@@ -103,7 +103,7 @@ TEST(Gf1Ramp, LoopingRampsWrapOrReflect) {
 }
 
 TEST(Gf1Ramp, ARampUnderflowingZeroWrapsToLoudLikeTheChip) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp();
   rig.Voice(0);
   rig.Reg16(0x09, 0x0300);
@@ -117,7 +117,7 @@ TEST(Gf1Ramp, ARampUnderflowingZeroWrapsToLoudLikeTheChip) {
 }
 
 TEST(Gf1Ramp, ReadsAreTakenWhenTheRegisterIsSelected) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp(15);
   rig.Voice(4);
   rig.Reg16(0x09, 0xDF00);

@@ -2,7 +2,7 @@
 // stopped voices.
 #include <gtest/gtest.h>
 
-#include "gf1_test_support.h"
+#include "gf1_fixture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr uint32_t Fixed(uint32_t address, uint32_t fraction = 0) {
 constexpr int32_t AtFullVolume(int32_t sample) { return (sample * 511) >> 9; }
 
 // One voice at full volume hard left (left gain 511/512, right muted).
-void FullLeft(Gf1Rig& rig, uint8_t voice) {
+void FullLeft(Gf1Fixture& rig, uint8_t voice) {
   rig.Voice(voice);
   rig.Reg16(0x09, 0xFFF0);
   rig.Reg8(0x0C, 0);
@@ -23,7 +23,7 @@ void FullLeft(Gf1Rig& rig, uint8_t voice) {
 TEST(Gf1Voice, AKnownFrequencyControlGivesItsPitch) {
   // A square wave of 32 samples per cycle, looping; the loop end points at a
   // copy of the first sample, as players store it.
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp(16);
   for (uint32_t a = 0; a <= 32; ++a) rig.Poke(a, a % 32 < 16 ? 0x60 : 0xA0);
   FullLeft(rig, 0);
@@ -86,7 +86,7 @@ TEST(Gf1Voice, BoundariesLoopsAndStops) {
        Fixed(0x206, 0x180), 1, Fixed(0x204), 0xA8},
   };
   for (const WaveCase& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Voice(5);
     rig.Reg16(0x01, c.fc);
@@ -103,7 +103,7 @@ TEST(Gf1Voice, BoundariesLoopsAndStops) {
 }
 
 TEST(Gf1Voice, StartAndEndKeepOnlyFourFractionBits) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp();
   rig.Voice(2);
   rig.SetAddress(0x02, Fixed(0x1234, 0x1FF));
@@ -130,7 +130,7 @@ TEST(Gf1Voice, InterpolatesBetweenFloorAndTheNextByteAtAnySpeed) {
       {0x080, 0x0C00, 64 * 192 - 128 * 64},
   };
   for (const Case& c : cases) {
-    Gf1Rig rig;
+    Gf1Fixture rig;
     rig.PowerUp();
     rig.Poke(0x100, 0x40);
     rig.Poke(0x101, 0x80);
@@ -149,7 +149,7 @@ TEST(Gf1Voice, InterpolatesBetweenFloorAndTheNextByteAtAnySpeed) {
 TEST(Gf1Voice, StoppedVoicesAreStillMixed) {
   // A one-shot that ends between two bytes keeps sounding its sample there,
   // including the weight of the byte behind the end.
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp();
   rig.Poke(0x10, 0x20);
   rig.Poke(0x11, 0x40);
@@ -168,7 +168,7 @@ TEST(Gf1Voice, StoppedVoicesAreStillMixed) {
 }
 
 TEST(Gf1Voice, SixteenBitVoicesReadLittleEndianWordsInTheirBank) {
-  Gf1Rig rig;
+  Gf1Fixture rig;
   rig.PowerUp();
   // Word address 0x40010 lies at byte (0x40000 | 0x10 << 1) = 0x40020.
   rig.Poke(0x40020, 0x34);

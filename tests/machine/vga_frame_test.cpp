@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/vga/vga.h"
-#include "vga_test_support.h"
+#include "vga_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "machine/vga/vga.h"
-#include "vga_test_support.h"
+#include "vga_fixture.h"
 
 namespace {
 

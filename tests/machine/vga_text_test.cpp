@@ -6,7 +6,7 @@
 
 #include "machine/vga/text_font.h"
 #include "machine/vga/vga.h"
-#include "vga_test_support.h"
+#include "vga_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fixtures/keyed_system_run.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "s3m_writer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "machine/costs.h"
-#include "show_bench.h"
+#include "show_fixture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void MakeImage() {
 // the invisible offsets, which the image has no pixel for, get the colour.
 // Colour out: everything but pixel 0 becomes the colour.
 TEST(Dissolve, WritesEveryOffsetButZero) {
-  ShowBench bench;
+  ShowFixture bench;
   std::vector<uint8_t> after_image;
   bench.Run([&] {
     MakeImage();
@@ -45,7 +45,7 @@ TEST(Dissolve, FirstOffsets) {
   for (int writes : {1, 2}) {
     MachineConfig config;
     config.StopAt = writes * costs::kFrameBufferByte - costs::kFrameBufferByte / 2;
-    ShowBench bench(config);
+    ShowFixture bench(config);
     bench.Run([] { Dissolve(MemoryBlock{nullptr, 0}, 0, 7); });
     std::vector<uint32_t> written;
     const auto screen = bench.Screen();
@@ -62,7 +62,7 @@ TEST(Dissolve, SameOrderEveryCall) {
   MachineConfig config;
   config.StopAt =
       costs::kFlagChange + 65537 * costs::kFrameBufferByte + costs::kFrameBufferByte / 2;
-  ShowBench bench(config);
+  ShowFixture bench(config);
   bench.Run([] {
     DisableInterrupts();
     Dissolve(MemoryBlock{nullptr, 0}, 0, 1);

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "show_bench.h"
+#include "show_fixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class Phase : public ::testing::TestWithParam<PhaseCase> {};
 // black, black.
 TEST_P(Phase, SelectsIndicesFlipsAndLoadsOnlyWhenAsked) {
   const PhaseCase& c = GetParam();
-  ShowBench bench;
+  ShowFixture bench;
   bench.Run([&] {
     ColourPhase = c.PhaseBefore;
     FlashColour[0] = 32, FlashColour[1] = 40, FlashColour[2] = 45;
@@ -51,12 +51,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Phase,
                          ::testing::Values(PhaseCase{1, false, 0, 1, -1},
                                            PhaseCase{-1, false, 2, 3, 1},
                                            PhaseCase{-1, true, 2, 3, 1},
-                                           PhaseCase{1, true, 0, 1, -1}));
+                                           PhaseCase{1, true, 0, 1, -1}),
+                         [](const auto& info) {
+                           return std::string(info.param.PhaseBefore > 0 ? "Plus" : "Minus") +
+                                  (info.param.Load ? "AndLoad" : "");
+                         });
 
 // A full palette: one retrace check, then the index and all 768 bytes with no
 // further status reads; entries 0..3 are replaced too.
 TEST(UploadPalette, FullPaletteAfterOneRetraceCheck) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.Run([] {
     for (uint32_t i = 0; i < 768; ++i) BlockWrite(FullPalette, i, static_cast<uint8_t>(i % 61 + 1));
     UploadPalette(FullPalette, 0, 256);
@@ -84,7 +88,7 @@ TEST(UploadPalette, FullPaletteAfterOneRetraceCheck) {
 
 // During a retrace the wait returns after a single status read.
 TEST(WaitRetrace, ReturnsAtOnceDuringARetrace) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.Run([] {
     WaitRetrace();
     WaitRetrace();

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "show_bench.h"
+#include "show_fixture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct DecoderCase {
 std::pair<std::vector<uint8_t>, std::vector<uint8_t>> DrawBothPhases(const DecoderCase& c) {
   std::vector<uint8_t> screens[2];
   for (int phase = 0; phase < 2; ++phase) {
-    ShowBench bench;
+    ShowFixture bench;
     bench.Run([&] {
       for (uint32_t i = 0; i < c.Bytes.size(); ++i)
         BlockWrite(PictureBlock, c.Offset + i, c.Bytes[i]);

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "show_bench.h"
+#include "show_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<uint16_t> Distinct(const std::vector<uint16_t>& seen) {
 
 // The first flash colour, loaded at set-up, and the first strobe pictures.
 TEST(ShowScript, FirstFlashColourAndFirstStrobes) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript({{0, 0, 50}});
   const auto& trace = bench.Hooks.Accesses;
   const auto data = bench.WritesTo(kDataPort, 0, trace.size());
@@ -46,7 +46,7 @@ TEST(ShowScript, StepPicturesAtRowSix) {
     steps.push_back({order, 6, 10});
     steps.push_back({order, 7, 5});
   }
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   const uint16_t kTable[] = {8, 11, 19, 10, 7, 14, 15, 12};
   for (size_t i = 0; i < 16; ++i) {
@@ -65,7 +65,7 @@ TEST(ShowScript, RowSixPastTheTableDrawsNothing) {
     steps.push_back({0, 5, 15});
     steps.push_back({0, 6, 10});
   }
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   const StepRecord& strobe = bench.Steps[16];
   const StepRecord& ninth = bench.Steps[17];
@@ -83,7 +83,7 @@ TEST(ShowScript, PicturePairs) {
     steps.push_back({order, 1});
     steps.push_back({order, 2});
   }
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   const uint16_t kFirst[20] = {16, 16, 16, 16, 22, 22, 22, 34, 24, 24,
                                24, 35, 26, 26, 26, 34, 28, 28, 28, 35};
@@ -106,7 +106,7 @@ TEST(ShowScript, PicturePairs) {
 TEST(ShowScript, OrderChangesLoadExceptInto45To47) {
   const std::vector<ScriptStep> steps = {{43, 0}, {44, 0}, {45, 0}, {46, 0},
                                          {47, 0}, {48, 7}, {50, 7}};
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   const bool kLoads[] = {false, true, false, false, false, true, true};
   for (size_t i = 1; i < steps.size(); ++i) {
@@ -125,7 +125,7 @@ TEST(ShowScript, OrderChangesLoadExceptInto45To47) {
 TEST(ShowScript, DissolveAlternates) {
   const std::vector<ScriptStep> steps = {
       {45, 0, 5}, {46, 1, 40}, {46, 2, 40}, {47, 3, 40}, {47, 4, 40}};
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps, [] {
     ASSERT_TRUE(HeapAllocate(kFullImageSize, &FullImage));
     for (uint32_t i = 0; i < kFullImageSize; ++i)
@@ -149,7 +149,7 @@ TEST(ShowScript, DissolveAlternates) {
 // A key ends the show at once with picture 37, flash colour on black, DAC
 // entries 0 and 1 reloaded; the key stays in the buffer.
 TEST(ShowScript, KeyEndsWithClosingPicture) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript({{10, 2, 10}, {10, 3, 50, true}, {11, 0, 50}});
   ASSERT_EQ(bench.Steps.size(), 2u);  // the show ended during the key's step
   const StepRecord& end = bench.Steps.back();
@@ -171,7 +171,7 @@ TEST(ShowScript, KeyEndsWithClosingPicture) {
 // A key seen while row 12 has been drawn already finds no row change in the
 // closing step: picture 37 is not drawn and that row's picture stays.
 TEST(ShowScript, KeyDuringRowTwelveKeepsThatPicture) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript({{10, 11, 10}, {10, 12, 10}, {10, 12, 50, true}});
   ASSERT_EQ(bench.Steps.size(), 3u);
   const StepRecord& end = bench.Steps.back();
@@ -184,7 +184,7 @@ TEST(ShowScript, KeyDuringRowTwelveKeepsThatPicture) {
 // and the show ends at row 12. (The phase variables may flip again after a
 // drawing: the order-change step of the next pass sees 63 only then.)
 TEST(ShowScript, ClosingPictureAtEveryNewRowOfOrder63) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript({{62, 0}, {63, 10}, {63, 11}});
   ASSERT_EQ(bench.Steps.size(), 4u);
   for (size_t i = 1; i < 4; ++i) {
@@ -202,7 +202,7 @@ TEST(ShowScript, ClosingPictureAtEveryNewRowOfOrder63) {
 // strobe row the retraces seen come 100 ms (plus the drawing and up to one
 // frame of waiting) apart.
 TEST(ShowScript, StrobesWaitForARetraceThenHoldAHundredMilliseconds) {
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript({{0, 0, 60}});
   std::vector<Time> retraces;
   for (size_t i = 0; i < bench.Steps[0].TraceEnd; ++i) {
@@ -225,7 +225,7 @@ TEST(ShowScript, Orders42To45DrawRandomPictures30To33) {
   std::vector<ScriptStep> steps;
   for (uint8_t order = 42; order <= 45; ++order)
     for (uint8_t row = 0; row < 8; ++row) steps.push_back({order, row, 3});
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   std::set<uint16_t> seen;
   EXPECT_EQ(bench.Steps[0].Picture, 0);
@@ -248,7 +248,7 @@ TEST(ShowScript, LatePicturesFromTheirTable) {
     steps.push_back({order, 1});
     steps.push_back({order, 2});
   }
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   const uint16_t kLate[7] = {34, 35, 36, 34, 35, 36, 34};
   for (int i = 0; i < 7; ++i) {
@@ -267,7 +267,7 @@ TEST(ShowScript, LatePicturesFromTheirTable) {
 TEST(ShowScript, OrdersFrom64DrawNothing) {
   const std::vector<ScriptStep> steps = {{64, 0, 20}, {64, 6, 5},  {72, 1, 5},
                                          {86, 2, 5},  {120, 3, 5}, {255, 4, 5}};
-  ShowBench bench;
+  ShowFixture bench;
   bench.RunScript(steps);
   for (size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(int{steps[i].Order});

@@ -19,6 +19,7 @@ import base64
 import gzip
 import json
 import os
+import re
 import sys
 import tempfile
 import time
@@ -534,17 +535,29 @@ def page_size(site):
 
 def cpu_over(b, seconds, sample=lambda: None):
     """CPU percent of one core by kind of browser process over `seconds`, and
-    sample() taken every second meanwhile."""
-    kinds = {}
-    for pid in b.processes():
-        kinds.setdefault(process_kind(pid), []).append(pid)
-    before = {k: cpu_seconds(p) for k, p in kinds.items()}
+    sample() taken every second meanwhile. Each process is read every second:
+    one that ends keeps what it used until its last reading, and one that
+    starts counts from zero, so no kind's figure can fall below zero."""
+    kinds, first, last = {}, {}, {}
+
+    def read(at_start=False):
+        for pid in b.processes():
+            if pid not in kinds:
+                kinds[pid] = process_kind(pid)
+                first[pid] = cpu_seconds([pid]) if at_start else 0.0
+            last[pid] = cpu_seconds([pid]) or last.get(pid, 0.0)
+
+    read(at_start=True)
     start, samples = time.monotonic(), []
     while time.monotonic() - start < seconds:
         time.sleep(min(1, seconds - (time.monotonic() - start)))
+        read()
         samples.append(sample())
     wall = time.monotonic() - start
-    used = {k: round(100 * (cpu_seconds(p) - before[k]) / wall, 1) for k, p in kinds.items()}
+    used = {}
+    for pid, kind in kinds.items():
+        used[kind] = used.get(kind, 0.0) + max(0.0, last[pid] - first[pid])
+    used = {k: round(100 * u / wall, 1) for k, u in used.items()}
     return {k: u for k, u in used.items() if u}, wall, samples
 
 
@@ -609,6 +622,16 @@ def measure(url, serve, site, seconds, query):
     }
 
 
+def check_version(url, check, version):
+    with Browser() as b:
+        b.open(url)
+        shown = wait_until(lambda: b.run("return document.getElementById('version')"
+                                         ".textContent") or None, 10, what="the version")
+        found = re.match(r"^Quarrytone (\S+) \(commit (\S+)\)$", shown)
+        check.expect(found is not None and found.group(1) == version
+                     and found.group(2) != "unknown", f"the page's bar shows {shown!r}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True, help="the built page (build/web)")
@@ -619,8 +642,15 @@ def main():
                         help="measure CPU, size and start-up instead of checking")
     parser.add_argument("--query", help="with --cpu: more of the page's URL options, "
                         "such as machine=page")
+    parser.add_argument("--root", help="serve this folder, which holds --site in a sub-folder, "
+                        "and open the page there")
+    parser.add_argument("--version", help="the project's version, which the page's bar must "
+                        "show with its commit")
     args = parser.parse_args()
-    with StaticServer(args.serve, args.site) as server:
+    served = args.root or args.site
+    with StaticServer(args.serve, served) as server:
+        if args.root:
+            server.url += os.path.relpath(args.site, args.root).replace(os.sep, "/") + "/"
         if args.cpu:
             print(json.dumps(measure(server.url, args.serve, args.site, args.cpu, args.query), indent=2))
             return 0
@@ -628,6 +658,8 @@ def main():
         os.makedirs(screens, exist_ok=True)
         module = args.module or os.path.join(args.site, "speed-up.s3m")
         check = run_checks(server.url, args.site, screens, module)
+        if args.version:
+            check_version(server.url, check, args.version)
     print(f"{len(check.failures)} of the page's checks failed" if check.failures
           else "the page passed every check")
     return 1 if check.failures else 0

@@ -25,11 +25,21 @@ struct PackRequest {
   std::filesystem::path Directory;
   std::filesystem::path File;
   std::optional<Rgb> Background;  // else the darker colour of each picture
+  bool Fit = false;  // coarsen a picture too big for its slot until it fits, and say so
 };
 int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err);
 int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
                   std::ostream& out, std::ostream& err);
 int InfoCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+int IconCommand(const std::filesystem::path& file, const std::filesystem::path& icon,
+                std::ostream& out, std::ostream& err);
+
+struct DecodedFile;
+// The full-screen image of a decoded file with its palette in 8-bit colours.
+IndexedImage FullImageOf(const DecodedFile& decoded);
+// The decoded file; nothing, with its faults reported on `err`, when it is
+// not well formed. Throws where it cannot be read.
+std::optional<DecodedFile> ReadWellFormed(const std::filesystem::path& file, std::ostream& err);
 
 // picture-01.png .. picture-37.png, and the full-screen image.
 std::string PictureFileName(int picture);
@@ -43,23 +53,23 @@ constexpr const char* kToolName = "quarrytone-pictures";
 // What is wrong with one file, as "FILE: reason". The tools throw their
 // faults (this one, or any std::exception with a one-line message) and catch
 // them where a command reports them and picks its exit status.
-class FileProblem : public std::runtime_error {
+class FileError : public std::runtime_error {
  public:
-  FileProblem(const std::filesystem::path& path, const std::string& reason)
+  FileError(const std::filesystem::path& path, const std::string& reason)
       : std::runtime_error(path.string() + ": " + reason) {}
 };
 
 // One line on `err`: the tool's name and the fault's message.
 void ReportProblem(std::ostream& err, const std::exception& problem);
 
-// Runs `step`; a FileProblem it throws is reported on `err` and makes it
+// Runs `step`; a FileError it throws is reported on `err` and makes it
 // false, so that a command can name every faulty input before it stops.
 template <typename Step>
-bool ReportedFileProblems(std::ostream& err, Step step) {
+bool ReportedFileErrors(std::ostream& err, Step step) {
   try {
     step();
     return true;
-  } catch (const FileProblem& problem) {
+  } catch (const FileError& problem) {
     ReportProblem(err, problem);
     return false;
   }
@@ -69,7 +79,7 @@ bool ReportedFileProblems(std::ostream& err, Step step) {
 constexpr size_t kMostPictureFileBytes = 1 << 20;
 
 // The whole file (a regular file, at most kMostPictureFileBytes); throws a
-// FileProblem where it cannot be had.
+// FileError where it cannot be had.
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path);
 
 // Writes a palette PNG; throws where it cannot be written.

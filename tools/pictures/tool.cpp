@@ -15,22 +15,29 @@ constexpr const char* kHelp =
     "Commands:\n"
     "  pack DIR FILE     pack DIR/picture-01.png .. picture-37.png (two colours,\n"
     "                    320x200) and DIR/full.png (palette PNG, 320x200) into FILE;\n"
-    "                    nothing is written when a picture does not fit its slot\n"
+    "                    nothing is written when a picture does not fit its slot,\n"
+    "                    unless --fit\n"
     "  unpack FILE DIR   write the 37 pictures (flash colour on black) and full.png\n"
     "                    into DIR, made if missing\n"
     "  info FILE         list each picture's slot, packed size and end byte, and\n"
     "                    say whether FILE is well formed (exit status 1 if not)\n"
+    "  icon FILE PNG     write the middle 192x192 of FILE's full-screen scene as a\n"
+    "                    palette PNG, the desktop icon\n"
     "\n"
     "Options:\n"
     "  --background RRGGBB  pack: the pictures' background colour (default: the\n"
     "                       darker of each picture's two colours)\n"
-    "  --help               show this and exit\n"
+    "  --fit                pack: a picture too big for its slot loses its shortest\n"
+    "                       runs (merged into their neighbours, one pixel first,\n"
+    "                       then two, ...) until it fits; each change is listed\n"
+    "  -h, --help           show this and exit\n"
     "  --version            show the version and exit\n"
     "  --                   end of options\n";
 
 struct Parsed {
   std::vector<std::string> Positional;
   std::optional<Rgb> Background;
+  bool Fit = false;
 };
 
 int Usage(std::ostream& err, const std::string& message) {
@@ -44,6 +51,7 @@ const Option<Parsed> kOptions[] = {
        p.Background = ParseColour(std::string(v));
        return p.Background ? std::string() : "'" + std::string(v) + "' is not a colour RRGGBB";
      }},
+    {{"--fit", "", ""}, [](std::string_view, Parsed& p) { return SetFlag(p.Fit); }},
 };
 
 int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
@@ -51,7 +59,7 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   if (p.empty()) return Usage(err, "no command given (see --help)");
   const std::string& command = p[0];
   const size_t wanted = command == "info" ? 2 : 3;
-  if (command != "pack" && command != "unpack" && command != "info") {
+  if (command != "pack" && command != "unpack" && command != "info" && command != "icon") {
     return Usage(err, "unknown command '" + command + "' (see --help)");
   }
   if (p.size() != wanted) {
@@ -61,8 +69,10 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   if (parsed.Background && command != "pack") {
     return Usage(err, "--background is an option of pack only");
   }
-  if (command == "pack") return PackCommand({p[1], p[2], parsed.Background}, out, err);
+  if (parsed.Fit && command != "pack") return Usage(err, "--fit is an option of pack only");
+  if (command == "pack") return PackCommand({p[1], p[2], parsed.Background, parsed.Fit}, out, err);
   if (command == "unpack") return UnpackCommand(p[1], p[2], out, err);
+  if (command == "icon") return IconCommand(p[1], p[2], out, err);
   return InfoCommand(p[1], out, err);
 }
 
@@ -75,7 +85,7 @@ void ReportProblem(std::ostream& err, const std::exception& problem) {
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
   if (std::string error = ReadRegularFile(path, kMostPictureFileBytes, bytes); !error.empty())
-    throw FileProblem(path, error);
+    throw FileError(path, error);
   return bytes;
 }
 

@@ -5,7 +5,6 @@
 #include "pictures/two_colour.h"
 
 namespace pictures {
-namespace {
 
 IndexedImage FullImageOf(const DecodedFile& decoded) {
   IndexedImage image;
@@ -20,22 +19,25 @@ IndexedImage FullImageOf(const DecodedFile& decoded) {
   return image;
 }
 
-}  // namespace
-
-int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
-                  std::ostream& out, std::ostream& err) {
+std::optional<DecodedFile> ReadWellFormed(const std::filesystem::path& file, std::ostream& err) {
   const std::vector<uint8_t> bytes = ReadInputFile(file);
   const FileReport report = InspectPictureFile(bytes);
   if (!report.WellFormed()) {
-    for (const std::string& problem : report.Problems)
-      ReportProblem(err, FileProblem(file, problem));
+    for (const std::string& problem : report.Problems) ReportProblem(err, FileError(file, problem));
     err << kToolName << ": nothing written\n";
-    return kExitFailure;
+    return std::nullopt;
   }
+  return DecodePictureFile(bytes);
+}
+
+int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,
+                  std::ostream& out, std::ostream& err) {
+  const std::optional<DecodedFile> read = ReadWellFormed(file, err);
+  if (!read) return kExitFailure;
+  const DecodedFile& decoded = *read;
   std::error_code code;
   std::filesystem::create_directories(directory, code);
-  if (code) throw FileProblem(directory, "cannot create the folder");
-  const DecodedFile decoded = DecodePictureFile(bytes);
+  if (code) throw FileError(directory, "cannot create the folder");
   for (int p = 1; p <= kPictureCount; ++p) {
     const Bitmap& picture = decoded.Pictures[static_cast<size_t>(p - 1)];
     WritePngOrThrow(directory / PictureFileName(p), ImageFromBitmap(picture, kFlashColour));

@@ -3,55 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "module/module_format.h"
+
 namespace s3m {
 namespace {
 
-constexpr uint32_t kHeaderSize = 96;
-constexpr uint32_t kInstrumentHeaderSize = 80;
-constexpr uint32_t kParagraph = 16;
-
-// Header fields.
-constexpr uint32_t kTitleAt = 0x00;
-constexpr uint32_t kTitleSize = 28;
-constexpr uint32_t kEofMarkAt = 0x1C;
-constexpr uint32_t kFileTypeAt = 0x1D;
-constexpr uint32_t kOrderCountAt = 0x20;
-constexpr uint32_t kInstrumentCountAt = 0x22;
-constexpr uint32_t kPatternCountAt = 0x24;
-constexpr uint32_t kTrackerVersionAt = 0x28;
-constexpr uint32_t kSampleFormatAt = 0x2A;
-constexpr uint32_t kSignatureAt = 0x2C;
-constexpr uint32_t kGlobalVolumeAt = 0x30;
-constexpr uint32_t kInitialSpeedAt = 0x31;
-constexpr uint32_t kInitialTempoAt = 0x32;
-constexpr uint32_t kMasterVolumeAt = 0x33;
-constexpr uint32_t kChannelSettingsAt = 0x40;
-constexpr uint8_t kEofMark = 0x1A;
-constexpr uint8_t kModuleFileType = 16;
+// The file's layout is the system's own (module/module_format.h); what the
+// writer chooses is the tracker version it names.
 constexpr uint16_t kTrackerVersion = 0x1320;
-constexpr uint16_t kUnsignedSamples = 2;
-
-// Instrument header fields.
-constexpr uint32_t kFileNameAt = 0x01;
-constexpr uint32_t kFileNameSize = 12;
-constexpr uint32_t kParagraphHighAt = 0x0D;
-constexpr uint32_t kParagraphLowAt = 0x0E;
-constexpr uint32_t kLengthAt = 0x10;
-constexpr uint32_t kLoopBeginAt = 0x14;
-constexpr uint32_t kLoopEndAt = 0x18;
-constexpr uint32_t kVolumeAt = 0x1C;
-constexpr uint32_t kFlagsAt = 0x1F;
-constexpr uint32_t kC2SpeedAt = 0x20;
-constexpr uint32_t kSampleNameAt = 0x30;
-constexpr uint32_t kSampleNameSize = 28;
-constexpr uint32_t kSampleSignatureAt = 0x4C;
-constexpr uint8_t kFlagLoop = 0x01;
-
-// Event flag bits.
-constexpr uint8_t kChannelMask = 0x1F;
-constexpr uint8_t kHasNote = 0x20;
-constexpr uint8_t kHasVolume = 0x40;
-constexpr uint8_t kHasCommand = 0x80;
 
 void Put16(std::vector<uint8_t>& bytes, uint32_t at, uint16_t value) {
   bytes[at] = static_cast<uint8_t>(value);
@@ -118,8 +77,8 @@ std::vector<uint8_t> InstrumentHeaderBytes(const Instrument& instrument, uint32_
   header[0] = instrument.Type;
   PutText(header, kFileNameAt, instrument.FileName, kFileNameSize);
   uint32_t paragraph = instrument.SampleParagraph.value_or(data_at / kParagraph);
-  header[kParagraphHighAt] = static_cast<uint8_t>(paragraph >> 16);
-  Put16(header, kParagraphLowAt, static_cast<uint16_t>(paragraph));
+  header[kSampleParagraphHighAt] = static_cast<uint8_t>(paragraph >> 16);
+  Put16(header, kSampleParagraphAt, static_cast<uint16_t>(paragraph));
   Put32(header, kLengthAt,
         instrument.Length.value_or(static_cast<uint32_t>(instrument.Data.size())));
   Put32(header, kLoopBeginAt, instrument.LoopBegin);
@@ -128,7 +87,8 @@ std::vector<uint8_t> InstrumentHeaderBytes(const Instrument& instrument, uint32_
   header[kFlagsAt] = instrument.Flags.value_or(instrument.Loop ? kFlagLoop : 0);
   Put32(header, kC2SpeedAt, instrument.C2Speed);
   PutText(header, kSampleNameAt, instrument.Name, kSampleNameSize - 1);
-  if (instrument.Type == 1) PutText(header, kSampleSignatureAt, "SCRS", 4);
+  if (instrument.Type == kSampledInstrument)
+    std::copy_n(kSampleSignature, 4, header.begin() + kSampleSignatureAt);
   for (auto [offset, value] : instrument.RawHeader) header.at(offset) = value;
   return header;
 }
@@ -144,9 +104,9 @@ std::vector<uint8_t> PatternBytes(const Pattern& pattern) {
 
 void AppendEvent(std::vector<uint8_t>& bytes, const Event& event) {
   bool has_note = event.Note || event.Instrument;
-  uint8_t flags =
-      static_cast<uint8_t>((event.Channel & kChannelMask) | (has_note ? kHasNote : 0) |
-                           (event.Volume ? kHasVolume : 0) | (event.Command ? kHasCommand : 0));
+  uint8_t flags = static_cast<uint8_t>(
+      (event.Channel & kEventChannelMask) | (has_note ? kEventNoteFollows : 0) |
+      (event.Volume ? kEventVolumeFollows : 0) | (event.Command ? kEventCommandFollows : 0));
   bytes.push_back(flags);
   if (has_note) {
     bytes.push_back(event.Note.value_or(kNoNote));

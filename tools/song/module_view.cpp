@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "module/module_format.h"
+
 namespace song {
 namespace {
 
@@ -16,6 +18,12 @@ class Reader {
   }
   uint16_t Word(size_t at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
   uint32_t Long(size_t at) const { return Word(at) | static_cast<uint32_t>(Word(at + 2)) << 16; }
+  // A name field of `size` bytes, up to its first zero byte.
+  std::string Text(size_t at, size_t size) const {
+    std::string text;
+    for (size_t i = 0; i < size && Byte(at + i) != 0; ++i) text += static_cast<char>(Byte(at + i));
+    return text;
+  }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -24,13 +32,14 @@ class Reader {
 ViewInstrument ReadInstrument(const Reader& in, size_t at) {
   ViewInstrument instrument;
   instrument.Type = in.Byte(at);
-  size_t data = static_cast<size_t>(in.Word(at + 0x0E)) * 16;
-  instrument.Length = in.Long(at + 0x10);
-  instrument.LoopBegin = in.Long(at + 0x14);
-  instrument.LoopEnd = in.Long(at + 0x18);
-  instrument.Volume = in.Byte(at + 0x1C);
-  instrument.Flags = in.Byte(at + 0x1F);
-  instrument.C2Speed = in.Long(at + 0x20);
+  instrument.Name = in.Text(at + kSampleNameAt, kSampleNameSize);
+  size_t data = static_cast<size_t>(in.Word(at + kSampleParagraphAt)) * kParagraph;
+  instrument.Length = in.Long(at + kLengthAt);
+  instrument.LoopBegin = in.Long(at + kLoopBeginAt);
+  instrument.LoopEnd = in.Long(at + kLoopEndAt);
+  instrument.Volume = in.Byte(at + kVolumeAt);
+  instrument.Flags = in.Byte(at + kFlagsAt);
+  instrument.C2Speed = in.Long(at + kC2SpeedAt);
   for (uint32_t i = 0; i < instrument.Length; ++i) instrument.Data.push_back(in.Byte(data + i));
   return instrument;
 }
@@ -43,10 +52,10 @@ std::vector<ViewRow> ReadPattern(const Reader& in, size_t at) {
     while (p < end && in.Byte(p) != 0) {
       uint8_t flags = in.Byte(p++);
       ViewEvent event;
-      event.Channel = flags & 0x1F;
-      if (flags & 0x20) event.Note = in.Byte(p++), event.Instrument = in.Byte(p++);
-      if (flags & 0x40) event.Volume = in.Byte(p++);
-      if (flags & 0x80) event.Command = in.Byte(p++), event.Info = in.Byte(p++);
+      event.Channel = flags & kEventChannelMask;
+      if (flags & kEventNoteFollows) event.Note = in.Byte(p++), event.Instrument = in.Byte(p++);
+      if (flags & kEventVolumeFollows) event.Volume = in.Byte(p++);
+      if (flags & kEventCommandFollows) event.Command = in.Byte(p++), event.Info = in.Byte(p++);
       row.push_back(event);
     }
     ++p;  // the row's 0 byte
@@ -58,25 +67,31 @@ std::vector<ViewRow> ReadPattern(const Reader& in, size_t at) {
 
 int ModuleView::ChannelCount() const {
   int count = 0;
-  for (uint8_t setting : ChannelSettings) count += setting < 16;
+  for (uint8_t setting : ChannelSettings) count += ChannelInUse(setting) ? 1 : 0;
   return count;
 }
 
 ModuleView ReadModule(const std::vector<uint8_t>& bytes) {
   Reader in(bytes);
-  if (in.Long(0x2C) != 0x4D524353) throw std::runtime_error("no SCRM signature");
+  for (size_t i = 0; i < sizeof kSignature; ++i) {
+    if (in.Byte(kSignatureAt + i) != kSignature[i]) throw std::runtime_error("no SCRM signature");
+  }
   ModuleView view;
-  uint16_t orders = in.Word(0x20), instruments = in.Word(0x22), patterns = in.Word(0x24);
-  view.Speed = in.Byte(0x31);
-  view.Tempo = in.Byte(0x32);
-  for (size_t i = 0; i < 32; ++i) view.ChannelSettings[i] = in.Byte(0x40 + i);
-  size_t at = 0x60;
+  view.Title = in.Text(kTitleAt, kTitleSize);
+  uint16_t orders = in.Word(kOrderCountAt), instruments = in.Word(kInstrumentCountAt),
+           patterns = in.Word(kPatternCountAt);
+  view.Speed = in.Byte(kInitialSpeedAt);
+  view.Tempo = in.Byte(kInitialTempoAt);
+  for (size_t i = 0; i < kChannelSettingCount; ++i)
+    view.ChannelSettings[i] = in.Byte(kChannelSettingsAt + i);
+  size_t at = kTablesAt;
   for (size_t i = 0; i < orders; ++i) view.Orders.push_back(in.Byte(at++));
   size_t instrument_table = at, pattern_table = at + 2 * instruments;
   for (size_t i = 0; i < instruments; ++i)
-    view.Instruments.push_back(ReadInstrument(in, in.Word(instrument_table + 2 * i) * size_t{16}));
+    view.Instruments.push_back(
+        ReadInstrument(in, in.Word(instrument_table + 2 * i) * size_t{kParagraph}));
   for (size_t i = 0; i < patterns; ++i)
-    view.Patterns.push_back(ReadPattern(in, in.Word(pattern_table + 2 * i) * size_t{16}));
+    view.Patterns.push_back(ReadPattern(in, in.Word(pattern_table + 2 * i) * size_t{kParagraph}));
   return view;
 }
 

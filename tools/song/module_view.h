@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "module/module_format.h"
 
 namespace song {
 
@@ -21,6 +24,7 @@ struct ViewEvent {
 using ViewRow = std::vector<ViewEvent>;
 
 struct ViewInstrument {
+  std::string Name;  // up to 28 characters, as the file has them
   uint8_t Type = 0;
   uint32_t Length = 0, LoopBegin = 0, LoopEnd = 0;
   uint8_t Volume = 0, Flags = 0;
@@ -29,8 +33,9 @@ struct ViewInstrument {
 };
 
 struct ModuleView {
+  std::string Title;  // up to 28 characters, as the file has them
   uint8_t Speed = 0, Tempo = 0;
-  std::array<uint8_t, 32> ChannelSettings{};
+  std::array<uint8_t, kChannelSettingCount> ChannelSettings{};
   std::vector<uint8_t> Orders;
   std::vector<ViewInstrument> Instruments;
   std::vector<std::vector<ViewRow>> Patterns;  // 64 rows each

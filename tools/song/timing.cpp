@@ -17,7 +17,10 @@ class Walker {
   Walker(const ModuleView& view, SongTiming& out) : view_(view), out_(out) {
     speed_ = view.Speed;
     tempo_ = view.Tempo;
-    pattern_ = Order(0);
+    // The player's order list: 256 entries, 0 past the file's.
+    for (size_t i = 0; i < std::min(view.Orders.size(), order_list_.size()); ++i)
+      order_list_[i] = view.Orders[i];
+    pattern_ = order_list_[0];
   }
 
   void Run(int end_order, int end_row) {
@@ -40,9 +43,6 @@ class Walker {
   }
 
  private:
-  uint8_t Order(int position) const {
-    return position < static_cast<int>(view_.Orders.size()) ? view_.Orders[position] : 0;
-  }
   int Ticks() const { return speed_ == 0 ? 256 : speed_; }
 
   // Applies the row's commands; returns the pattern-delay repeats it asks for.
@@ -78,7 +78,7 @@ class Walker {
         row_ = kJumpRow, order_ = static_cast<uint8_t>(info - 1);
         break;
       case kPatternBreak:
-        row_ = kBreakRow, break_row_ = static_cast<uint8_t>(x * 10 + y);
+        row_ = kBreakRow, break_row_ = BreakRowOf(info);
         break;
       case kSetTempo:
         tempo_ = info, out_.Tempos.emplace_back(now_, info);
@@ -121,15 +121,10 @@ class Walker {
   }
 
   void Loop(uint8_t y) {
-    if (y == 0) {
-      if (loop_state_ == 0) loop_start_read_ = row_start_, loop_start_row_ = row_, loop_state_ = 1;
-    } else if (loop_state_ == 1) {
-      loop_jump_ = true, loop_state_ = static_cast<uint8_t>(y + 2);
-    } else if (loop_state_ >= 3) {
-      loop_jump_ = true;
-    } else {
-      loop_state_ = 0;
-    }
+    const PatternLoopStep step = PatternLoopAfter(loop_state_, y);
+    if (step.Mark) loop_start_read_ = row_start_, loop_start_row_ = row_;
+    if (step.Jump) loop_jump_ = true;
+    loop_state_ = step.State;
   }
 
   void EndOfRow() {
@@ -148,17 +143,15 @@ class Walker {
   }
 
   void AdvanceOrder() {
-    for (int tries = 0; tries < 512; ++tries) {
-      ++order_;
-      if (Order(order_) == kOrderListEnd) order_ = 0;
-      if (Order(order_) < kFirstOrderMarker) break;
-    }
-    pattern_ = Order(order_);
+    const OrderStep step = NextPatternOrder(order_list_.data(), order_);
+    order_ = step.Position;
+    if (step.Found) pattern_ = order_list_[order_];
     read_row_ = 0;
     if (!out_.OrderReachedAt[order_]) out_.OrderReachedAt[order_] = now_;
   }
 
   const ModuleView& view_;
+  std::array<uint8_t, 256> order_list_{};
   SongTiming& out_;
   double now_ = 0;
   uint8_t order_ = 0, pattern_ = 0, row_ = 0, read_row_ = 0, row_start_ = 0;

@@ -35,8 +35,13 @@ class CalmPictures : public HostHooks {
   bool Calm() const { return calm_; }
 
   void Frame(const VgaFrame& frame) override;
+  // Sound and port accesses pass as they come.
+  void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override {
+    inner_.Audio(stereo, frames, frames_per_second);
+  }
+  void Trace(const PortAccess& access) override { inner_.Trace(access); }
   bool WantsFrames() const override { return inner_.WantsFrames(); }
-  bool WantsTrace() const override { return false; }
+  bool WantsTrace() const override { return inner_.WantsTrace(); }
   bool WantsPixelsOfIndexedFrames() const override { return inner_.WantsPixelsOfIndexedFrames(); }
 
  private:

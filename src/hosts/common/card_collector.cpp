@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
-#include "machine/gf1/gf1.h"
+#include "machine/machine.h"
 
-void CardCollector::Pace(Time now) {
-  if (now - last_ >= kInterval) Collect(now);
+bool CardCollector::CollectIfDue(Time now) {
+  if (now - last_ < kInterval) return false;
+  Collect(now);
+  return true;
 }
 
-Time CardCollector::Idle(Time now, Time next_event) {
+Time CardCollector::CollectAndWake(Time now, Time next_event) {
   Collect(now);
   return std::min(next_event, now + kInterval);
 }
 
 void CardCollector::Collect(Time now) {
   last_ = now;
-  if (card_ != nullptr) card_->CatchUp(now);
+  if (machine_ != nullptr) machine_->CollectSound(now);
 }

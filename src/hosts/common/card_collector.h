@@ -5,27 +5,32 @@
 
 #include "machine/host_hooks.h"
 
-class Gf1;
+class Machine;
 
 class CardCollector : public HostHooks {
  public:
   static constexpr Time kInterval = 4 * kMillisecond;
 
-  // The card of the machine these hooks serve; null (no card) collects nothing.
-  void Attach(Gf1* card) {
-    card_ = card;
+  // The machine these hooks serve; its card, if it has one, is collected.
+  void Attach(Machine* machine) {
+    machine_ = machine;
     last_ = 0;
   }
 
-  void Pace(Time now) override;
+  void Pace(Time now) override { CollectIfDue(now); }
   // Collects, and has the machine wake again within kInterval to collect more.
-  Time Idle(Time now, Time next_event) override;
+  Time Idle(Time now, Time next_event) override { return CollectAndWake(now, next_event); }
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
+
+  // The same for a host that holds a collector among its own hooks: true
+  // when kInterval had passed and the card was collected.
+  bool CollectIfDue(Time now);
+  Time CollectAndWake(Time now, Time next_event);
 
  private:
   void Collect(Time now);
 
-  Gf1* card_ = nullptr;
+  Machine* machine_ = nullptr;
   Time last_ = 0;
 };

@@ -15,6 +15,8 @@ class ConsoleOnce : public HostHooks {
   bool WantsTrace() const override { return false; }
   // A new run begins: its text is counted from its start again.
   void Restart() { position_ = 0; }
+  // Other files: their runs' text is new.
+  void Forget() { position_ = written_ = 0; }
   void Console(std::string_view utf8) override {
     const size_t start = position_;
     position_ += utf8.size();

@@ -6,9 +6,15 @@
 #include <fstream>
 #include <system_error>
 
-#include "driver/driver.h"
+#include "driver/failure.h"
+#include "driver/file_names.h"
 #include "module/module_format.h"
-#include "player/player.h"
+#include "player/channel_state.h"  // kChannels
+
+// Where an installed program's default show is, from its own folder.
+#ifndef QUARRYTONE_SHOW_FROM_PROGRAM
+#define QUARRYTONE_SHOW_FROM_PROGRAM "../share/quarrytone"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -63,13 +69,9 @@ std::string ModuleFault(int exit_code, const fs::path& path) {
   switch (exit_code) {
     case kFatalInvalidFormat:
       return "not an S3M module (no \"SCRM\" at byte " + std::to_string(kSignatureAt) + ")";
-    case kFatalTooManyChannels: {
-      int channels = 0;
-      for (size_t i = 0; i < kChannelSettingCount; ++i)
-        channels += header[kChannelSettingsAt + i] < kChannelInUseBelow ? 1 : 0;
-      return "too many channels: " + std::to_string(channels) + " in use, the player takes " +
-             std::to_string(kChannels);
-    }
+    case kFatalTooManyChannels:
+      return "too many channels: " + std::to_string(ChannelsInUse(header.data())) +
+             " in use, the player takes " + std::to_string(kChannels);
     case kFatalNoPatternMemory:
     case kFatalNoSampleMemory:
       return "too large for the memory the show has (--heap)";
@@ -80,11 +82,86 @@ std::string ModuleFault(int exit_code, const fs::path& path) {
 
 }  // namespace
 
-std::vector<FileStandIn> StandInsFor(const ShowFiles& files) {
+std::optional<fs::path> FindDefaultShow(const fs::path& program_folder) {
+  if (program_folder.empty()) return std::nullopt;
+  for (const fs::path& folder : {program_folder / QUARRYTONE_SHOW_FROM_PROGRAM, program_folder}) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) continue;
+    if (FindIgnoringCase(folder, kModuleFileName) || FindIgnoringCase(folder, kPictureFileName))
+      return fs::weakly_canonical(folder, error);
+  }
+  return std::nullopt;
+}
+
+fs::path RunningProgramFolder() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : program.parent_path();
+}
+
+std::vector<FileStandIn> StandInsFor(const ShowFiles& files, const fs::path& current,
+                                     const std::optional<fs::path>& default_show) {
   std::vector<FileStandIn> stand_ins;
-  if (files.Module) stand_ins.push_back({kModuleFileName, *files.Module});
-  if (files.Pictures) stand_ins.push_back({kPictureFileName, *files.Pictures});
+  auto choose = [&](const char* name, const std::optional<fs::path>& given) {
+    if (given) {
+      stand_ins.push_back({name, *given});
+      return;
+    }
+    if (!default_show || FindIgnoringCase(current, name)) return;
+    // Neither here nor there: DOS looks in the current folder, and the
+    // failure names that folder.
+    if (std::optional<fs::path> found = FindIgnoringCase(*default_show, name))
+      stand_ins.push_back({name, *found});
+  };
+  choose(kModuleFileName, files.Module);
+  choose(kPictureFileName, files.Pictures);
   return stand_ins;
+}
+
+std::string ShowFilesHelp(const std::optional<fs::path>& default_show) {
+  std::string text = std::string("  A run reads ") + kModuleFileName + " and " + kPictureFileName +
+                     " from the current folder;\n";
+  if (default_show)
+    text += "  one that is not there comes from the default show in\n  " + default_show->string() +
+            "\n";
+  else
+    text += "  no default show was found beside this program.\n";
+  text += std::string(kStartedHere) + "\n";
+  const std::vector<FileStandIn> stand_ins = StandInsFor({}, ".", default_show);
+  for (const char* name : {kModuleFileName, kPictureFileName}) {
+    std::optional<fs::path> path = FindIgnoringCase(".", name);
+    for (const FileStandIn& stand_in : stand_ins)
+      if (stand_in.Name == name) path = stand_in.Path;
+    text += "    " + (path ? Shown(*path) : std::string(name) + ": none, so the run fails") + "\n";
+  }
+  return text;
+}
+
+bool LooksLikeModule(const fs::path& path) {
+  std::array<char, kSignatureAt + 4> head{};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head.data(), head.size()) &&
+         std::memcmp(head.data() + kSignatureAt, "SCRM", 4) == 0;
+}
+
+std::string TakeShowFile(const fs::path& path, ShowFiles& taken) {
+  const bool module = LooksLikeModule(path);
+  std::optional<fs::path>& slot = module ? taken.Module : taken.Pictures;
+  if (slot) {
+    return std::string(module ? "two modules" : "two picture files") + " given, " + slot->string() +
+           " and " + path.string() + ": the show plays one of each";
+  }
+  slot = path;
+  return {};
+}
+
+std::vector<std::string> ShowFileWarnings(const ShowFiles& files) {
+  std::vector<std::string> lines;
+  if (files.Pictures && LooksLikeModule(*files.Pictures))
+    lines.push_back("picture file " + files.Pictures->string() +
+                    " looks like an S3M module (\"SCRM\" at byte " + std::to_string(kSignatureAt) +
+                    "); the show reads it as pictures");
+  return lines;
 }
 
 std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "machine/gf1/gf1.h"
-
 StretchGate::StretchGate(HostHooks& inner, Time from, Time to)
     : inner_(inner), from_(from), to_(to) {}
 
@@ -36,8 +34,7 @@ void StretchGate::Frame(const VgaFrame& frame) {
 }
 
 uint64_t StretchGate::CardFramesDue(Time t) const {
-  Gf1* card = machine_ != nullptr ? machine_->Card() : nullptr;
-  return card != nullptr && t != kNever ? card->FramesDueAt(t) : UINT64_MAX;
+  return machine_ != nullptr && t != kNever ? machine_->SoundFramesDueAt(t) : UINT64_MAX;
 }
 
 // A piece of sound comes as the card renders, up to the machine's present

@@ -1,39 +1,15 @@
 #include "hosts/record/frame_writer.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
+#include "hosts/record/output_scale.h"
 #include "support/png_encoder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An exclusive lock on the folder itself, so nothing is created for it;
-// the system drops it when the descriptor closes, or the process ends.
-// Returns why it cannot be had (`fd` then -1), empty when `fd` holds it.
-std::string LockFolder(const fs::path& folder, int& fd) {
-  fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    std::string error =
-        errno == EWOULDBLOCK
-            ? "another recorder is writing frames into " + folder.string()
-            : "cannot lock the folder " + folder.string() + ": " + std::strerror(errno);
-    ::close(fd);
-    fd = -1;
-    return error;
-  }
-  return {};
-}
 
 bool HoldsFrameFiles(const fs::path& folder) {
   std::error_code error;
@@ -60,10 +36,7 @@ std::string FrameWriter::CheckFolder(const fs::path& folder, bool overwrite) {
   if (!fs::is_directory(folder, error)) return folder.string() + " is there and is not a folder";
   if (!overwrite && HoldsFrameFiles(folder))
     return folder.string() + " already holds frame files (--overwrite replaces them)";
-  int fd = -1;
-  const std::string locked = LockFolder(folder, fd);
-  if (fd >= 0) ::close(fd);
-  return locked;
+  return OutputFolder::CheckLock(folder);
 }
 
 std::string FrameWriter::FileName(uint64_t number) {
@@ -72,27 +45,10 @@ std::string FrameWriter::FileName(uint64_t number) {
   return name;
 }
 
-std::string FrameWriter::Open(const fs::path& folder, bool overwrite) {
-  folder_ = folder;
+std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t scale) {
   overwrite_ = overwrite;
-  std::error_code error;
-  made_folder_ = fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder)) {
-    return "cannot create the folder " + folder.string() + ": " +
-           (error ? error.message() : "not a folder");
-  }
-  std::string message = LockFolder(folder, lock_fd_);
-  if (!message.empty()) {
-    Finish(false);
-    return message;
-  }
-  std::string name = (folder / ".frames.part-XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) {
-    message = "cannot create a folder in " + folder.string() + ": " + std::strerror(errno);
-    Finish(false);
-    return message;
-  }
-  staging_ = name;
+  scale_ = scale;
+  if (std::string message = folder_.Create(folder); !message.empty()) return message;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
 }
@@ -127,7 +83,10 @@ void FrameWriter::Frame(const VgaFrame& frame) {
     job.Drawn = last_drawn_;
   }
   queue_.push_back(std::move(job));
-  jobs_.notify_one();
+  // A worker woken drains the queue before it sleeps again: waking one for a
+  // few frames at a time spares the run most of the wake-ups. Finish wakes
+  // them all for the last few.
+  if (queue_.size() >= kWakeAt) jobs_.notify_one();
 }
 
 std::string FrameWriter::Finish(bool keep) {
@@ -140,36 +99,10 @@ std::string FrameWriter::Finish(bool keep) {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
   }
-  if (keep && error_.empty() && !staging_.empty()) error_ = MoveIntoPlace();
-  std::error_code ignored;
-  if (!staging_.empty()) fs::remove_all(staging_, ignored);
-  staging_.clear();
-  if (!keep && made_folder_) fs::remove(folder_, ignored);  // only if empty
-  made_folder_ = false;
-  Unlock();
+  if (keep && error_.empty() && folder_.Open())
+    error_ = folder_.Commit(written_, overwrite_ ? IsFrameFileName : nullptr);
+  folder_.Close(keep);
   return keep ? error_ : std::string();
-}
-
-std::string FrameWriter::MoveIntoPlace() {
-  std::error_code error;
-  if (overwrite_) {
-    for (const auto& entry : fs::directory_iterator(folder_, error)) {
-      const std::string name = entry.path().filename().string();
-      if (IsFrameFileName(name) && !fs::remove(entry.path(), error)) break;
-    }
-    if (error)
-      return "cannot remove the old frames in " + folder_.string() + ": " + error.message();
-  }
-  for (const std::string& name : written_) {
-    fs::rename(staging_ / name, folder_ / name, error);
-    if (error) return "cannot move " + name + " into " + folder_.string() + ": " + error.message();
-  }
-  return {};
-}
-
-void FrameWriter::Unlock() {
-  if (lock_fd_ >= 0) ::close(lock_fd_);
-  lock_fd_ = -1;
 }
 
 bool FrameWriter::SameAsLastKept(const VgaFrame& frame) const {
@@ -210,13 +143,27 @@ unsigned FrameWriter::PoolSize() {
 }
 
 std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
+  const OutputSize size = scale_ != 0 ? ScaledSize(scale_) : OutputSize{job.Width, job.Height};
+  // The frame's pixels or indices as they go into the file: enlarged for --scale.
+  auto fitted = [&]<typename Pixel>(const std::vector<Pixel>& data, std::vector<Pixel>& enlarged) {
+    if (scale_ == 0) return data.data();
+    ScaleNearest(data.data(), job.Width, job.Height, size, enlarged);
+    return static_cast<const Pixel*>(enlarged.data());
+  };
+  std::vector<uint8_t> indices;
+  std::vector<uint32_t> pixels;
   if (!job.Indices.empty()) {
-    return EncodeIndexedPng(job.Width, job.Height, job.Indices.data(), job.Colours.data());
+    const uint8_t* picture = fitted(job.Indices, indices);
+    if (auto compressed = compressed_.Compressed(size.Width, size.Height, picture))
+      return PalettedPngFromCompressed(size.Width, size.Height, job.Colours.data(), 256,
+                                       *compressed);
+    return EncodeIndexedPng(size.Width, size.Height, picture, job.Colours.data());
   }
   const DrawnFrame& drawn = *job.Drawn;
-  if (!drawn.Pixels.empty()) return EncodePng(job.Width, job.Height, drawn.Pixels.data());
-  return EncodePalettedPng(job.Width, job.Height, drawn.Indices.data(), drawn.Colours.data(),
-                           drawn.Colours.size());
+  if (!drawn.Pixels.empty())
+    return EncodePng(size.Width, size.Height, fitted(drawn.Pixels, pixels));
+  return EncodePalettedPng(size.Width, size.Height, fitted(drawn.Indices, indices),
+                           drawn.Colours.data(), drawn.Colours.size());
 }
 
 // Each worker encodes the next frame queued, then waits for its turn to write
@@ -240,7 +187,7 @@ void FrameWriter::Work() {
     const std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.
-    if (!failed) error = WriteNewPngFile(staging_ / name, png);
+    if (!failed) error = WriteNewPngFile(folder_.Staging() / name, png);
     lock.lock();
     if (!failed && error.empty()) written_.push_back(name);
     if (error_.empty()) error_ = std::move(error);

@@ -2,11 +2,9 @@
 // small pool of worker threads so that encoding barely slows the run; the
 // files are written in the order of the frames.
 //
-// The frames are written into a hidden folder inside the target folder and
-// moved up by Finish: until then frame files already there stay as they
-// were, and a run that is not kept leaves the folder as it found it. The
-// target folder is locked while a writer has it, so two recorders never mix
-// their frames.
+// The frames go into an OutputFolder and are moved up by Finish: until then
+// frame files already there stay as they were, and a run that is not kept
+// leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
 #include <array>
@@ -20,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/record/index_cache.h"
 #include "machine/host_hooks.h"
+#include "support/output_folder.h"
 
 class FrameWriter : public HostHooks {
  public:
@@ -38,8 +38,9 @@ class FrameWriter : public HostHooks {
 
   // Creates the folder (and its parents), locks it and starts the worker;
   // returns empty or a one-line message. With `overwrite` the frame files
-  // from before are removed when the new ones are kept.
-  std::string Open(const std::filesystem::path& folder, bool overwrite = false);
+  // from before are removed when the new ones are kept; with a `scale` the
+  // frames are that many times 720x540, square pixels at 4:3.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false, uint32_t scale = 0);
   void Frame(const VgaFrame& frame) override;
   // Waits for every queued frame; with `keep` moves them into the folder,
   // else removes them (and the folder, when this writer made it). Returns the
@@ -76,20 +77,17 @@ class FrameWriter : public HostHooks {
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
-  static std::vector<uint8_t> Encode(const Job& job);
+  std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
-  std::string MoveIntoPlace();
-  void Unlock();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
+  static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 4;
 
-  std::filesystem::path folder_;
-  std::filesystem::path staging_;  // inside folder_, hidden
-  bool made_folder_ = false;
+  OutputFolder folder_;
   bool overwrite_ = false;
-  int lock_fd_ = -1;
-  std::vector<std::string> written_;  // file names in staging_, in order
+  uint32_t scale_ = 0;
+  std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels
@@ -104,6 +102,9 @@ class FrameWriter : public HostHooks {
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
+  // About 40 of the default show's pictures: three in five of its frames
+  // show indices an earlier frame had, most of them not the frame before.
+  CompressedIndexCache compressed_{1 << 18};
   bool closing_ = false;
   std::string error_;
   std::vector<std::thread> workers_;

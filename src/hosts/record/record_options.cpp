@@ -1,10 +1,19 @@
 #include "hosts/record/record_options.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "hosts/record/frame_writer.h"
+#include "hosts/record/output_scale.h"
+#include "hosts/record/trace_writer.h"
+#include "hosts/record/video_writer.h"
+#include "hosts/record/wav_writer.h"
 #include "support/number_parse.h"
 
 namespace {
@@ -21,53 +30,179 @@ std::string ApplySize(std::string_view value, uint32_t& slot, std::string_view k
   return NumberFaultMessage(fault, value, kind, "4294967295");
 }
 
-using RecordOption = Option<RecordOptions>;
+constexpr size_t kHelpColumn = 25;
+constexpr std::string_view kOutputs = "Outputs (default: none):";
+constexpr std::string_view kShowFiles = "Show files:";
+constexpr std::string_view kRun = "Run:";
+constexpr std::string_view kMachine = "Machine:";
+
+template <typename Writer>
+std::string FinishWriter(HostHooks& writer, bool keep) {
+  return static_cast<Writer&>(writer).Finish(keep);
+}
+
+// A new writer, held by `output`.
+template <typename Writer>
+Writer& Make(OpenedOutput& output) {
+  auto writer = std::make_unique<Writer>();
+  Writer& made = *writer;
+  output = {std::move(writer), FinishWriter<Writer>};
+  return made;
+}
+
+template <auto Path>
+std::string SetOutputPath(std::string_view value, RecordOptions& options) {
+  return PathValue(value, options.*Path);
+}
+
+// An output's row: its option takes a FILE or DIR into `Path`.
+template <auto Path>
+RecordOption OutputRow(OptionName name, std::string_view help, RecordOutput output) {
+  output.Path = Path;
+  return {name, SetOutputPath<Path>, help, kOutputs, nullptr, output};
+}
+
+std::string MachineDefault(const char* format, unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 const RecordOption kOptions[] = {
-    {{"--wav", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Wav); }},
-    {{"--frames", "", "DIR"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Frames); }},
-    {{"--video", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Video); }},
-    {{"--trace", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Trace); }},
-    {{"--module", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); }},
-    {{"--pictures", "", "FILE"},
-     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); }},
+    OutputRow<&RecordOptions::Wav>(
+        {"--wav", "", "FILE"},
+        "the card's stereo output: 16-bit PCM WAV at the card's rate\n"
+        "(FLAC when FILE ends in .flac)",
+        {.Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<WavWriter>(output).Open(path, {NamesFlac(path), options.SoundRate});
+             }}),
+    {{"--rate", "", "HZ"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t rate = 0;
+       const NumberFault fault = ParseDecimal(v, kHighestSoundRate, rate);
+       if (fault == NumberFault::kNone && rate < kLowestSoundRate)
+         return "'" + std::string(v) + "' is below " + std::to_string(kLowestSoundRate) + " Hz";
+       if (fault == NumberFault::kNone) o.SoundRate = static_cast<int>(rate);
+       return NumberFaultMessage(fault, v, "a rate in hertz (such as 44100 or 48000)",
+                                 std::to_string(kHighestSoundRate));
+     },
+     "the --wav file at this rate, 8000 to 192000, resampled\n"
+     "(default: the card's own, exactly as it mixed)",
+     kOutputs},
+    OutputRow<&RecordOptions::Frames>(
+        {"--frames", "", "DIR"},
+        "one PNG per displayed frame that differs from the one\n"
+        "before, named by its 8-digit frame number, and the last\n"
+        "screen (the folder is created; one holding frame files\n"
+        "is refused)",
+        {.Check =
+             [](const std::filesystem::path& path, const RecordOptions& options) {
+               return FrameWriter::CheckFolder(path, options.Overwrite);
+             },
+         .Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<FrameWriter>(output).Open(path, options.Overwrite, options.Scale);
+             }}),
     {{"--overwrite", "", ""},
-     [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); }},
-    {{"--calm", "", ""}, [](std::string_view, RecordOptions& o) { return SetFlag(o.Calm); }},
+     [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
+     "replace the frame files already in the --frames folder",
+     kOutputs},
+    {{"--calm", "", ""},
+     [](std::string_view, RecordOptions& o) { return SetFlag(o.Calm); },
+     "frames and video hold pictures back so that the screen\n"
+     "flashes at most three times a second (default: exact)",
+     kOutputs},
+    {{"--scale", "", "N"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t scale = 0;
+       NumberFault fault = ParseDecimal(v, kMostScale, scale);
+       if (fault == NumberFault::kNone && scale == 0) fault = NumberFault::kNotANumber;
+       if (fault == NumberFault::kNone) o.Scale = static_cast<uint32_t>(scale);
+       return NumberFaultMessage(fault, v, "a whole number from 1 to 6",
+                                 std::to_string(kMostScale));
+     },
+     "frames and video at N times 720x540, 4:3 with square\n"
+     "pixels, each of the screen's pixels as whole ones (1 to\n"
+     "6; default: frames at the screen's own size, the video\n"
+     "720x400 shown at 4:3)",
+     kOutputs},
+    OutputRow<&RecordOptions::Video>({"--video", "", "FILE"},
+                                     "the show as a video with its sound (H.264 and AAC; the\n"
+                                     "container by the name: .mp4, .mkv, .mov ...; MP4\n"
+                                     "without an extension)",
+                                     {.Open =
+                                          [](const std::filesystem::path& path,
+                                             const RecordOptions& options, OpenedOutput& output) {
+                                            VideoWriter& video = Make<VideoWriter>(output);
+                                            if (options.Stretch()) video.ForStretch(!options.To);
+                                            return video.Open(path, options.Machine.CardPresent,
+                                                              options.Scale);
+                                          }}),
+    OutputRow<&RecordOptions::Trace>(
+        {"--trace", "", "FILE"},
+        "every port access, one a line: machine time in microseconds,\n"
+        "in/out/out16, port and value in hex",
+        {.Open = [](const std::filesystem::path& path, const RecordOptions&,
+                    OpenedOutput& output) { return Make<TraceWriter>(output).Open(path); }}),
+    {{"--module", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Module); },
+     "play this S3M module (any path, any name)",
+     kShowFiles},
+    {{"--pictures", "", "FILE"},
+     [](std::string_view v, RecordOptions& o) { return PathValue(v, o.Files.Pictures); },
+     "show the pictures of this picture file",
+     kShowFiles},
     {{"--key-at", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        Time at = 0;
        std::string error = ApplySeconds(v, at);
        if (error.empty()) o.KeyPresses.push_back(at);
        return error;
-     }},
+     },
+     "a space bar press at that machine time (may be given more\n"
+     "than once; default: no key)",
+     kRun},
     {{"--from", "", "SECONDS"},
-     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.From.emplace()); }},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.From.emplace()); },
+     "record only from that machine time on: the run is the whole\n"
+     "run, and what it gives before is left out (default: 0)",
+     kRun},
     {{"--to", "", "SECONDS"},
-     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.To.emplace()); }},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.To.emplace()); },
+     "end the run and the recording at that machine time, with\n"
+     "status 0 (default: where the show ends)",
+     kRun},
     {{"--from-order", "", "ORDER[:ROW]"},
      [](std::string_view v, RecordOptions& o) {
        return ParseSongPosition(v, o.FromOrder.emplace());
-     }},
+     },
+     "as --from, at the moment the song first reaches that order\n"
+     "position and row (row default: 0)",
+     kRun},
     {{"--to-order", "", "ORDER[:ROW]"},
-     [](std::string_view v, RecordOptions& o) {
-       return ParseSongPosition(v, o.ToOrder.emplace());
-     }},
+     [](std::string_view v, RecordOptions& o) { return ParseSongPosition(v, o.ToOrder.emplace()); },
+     "as --to, at the moment the song first reaches that order\n"
+     "position and row",
+     kRun},
     {{"--max-seconds", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
        o.LimitGiven = true;
        return ApplySeconds(v, o.Machine.StopAt);
-     }},
+     },
+     "stop the run at that machine time with exit status 124\n"
+     "(default: {}, a limit for songs that never end)",
+     kRun,
+     [] { return std::to_string(kDefaultRunLimit / kSecond); }},
     {{"--no-card", "", ""},
      [](std::string_view, RecordOptions& o) {
        o.Machine.CardPresent = false;
        return std::string();
-     }},
+     },
+     "run without the sound card (default: card present)",
+     kMachine},
     {{"--card-base", "", "HEX"},
      [](std::string_view v, RecordOptions& o) {
        uint64_t base = 0;
@@ -75,28 +210,38 @@ const RecordOption kOptions[] = {
        const NumberFault fault = ParseHex(v, 0xFFFF, base);
        if (fault == NumberFault::kNone) o.Machine.CardBase = static_cast<uint16_t>(base);
        return NumberFaultMessage(fault, v, "a port number in hex from 210 to 280", "280");
-     }},
+     },
+     "the card's I/O port base, 210 to 280 in steps of 10\n(default: {})",
+     kMachine,
+     [] { return MachineDefault("%X", MachineConfig{}.CardBase); }},
     {{"--card-memory", "", "KIB"},
      [](std::string_view v, RecordOptions& o) {
        return ApplySize(v, o.Machine.CardMemoryKib, "a size in KiB (256, 512, 768 or 1024)");
-     }},
+     },
+     "card memory in KiB: 256, 512, 768 or 1024 (default: {})",
+     kMachine,
+     [] { return MachineDefault("%u", MachineConfig{}.CardMemoryKib); }},
     {{"--heap", "", "BYTES"},
      [](std::string_view v, RecordOptions& o) {
        return ApplySize(v, o.Machine.HeapBytes, "a size in bytes");
-     }},
+     },
+     "conventional memory free for the show, 0 to 655360\n(default: {})",
+     kMachine,
+     [] { return MachineDefault("%u", MachineConfig{}.HeapBytes); }},
 };
 
 // Two outputs naming one file would interleave in it. Devices (/dev/null)
 // may be named more than once.
 std::string CollidingOutputs(const RecordOptions& options) {
   struct Named {
-    const char* Option;
-    const std::optional<std::filesystem::path>& Path;
+    std::string_view Option;
+    const std::filesystem::path& Path;
   };
-  const Named outputs[] = {{"--wav", options.Wav},
-                           {"--frames", options.Frames},
-                           {"--video", options.Video},
-                           {"--trace", options.Trace}};
+  std::vector<Named> outputs;
+  for (const RecordOption& row : kOptions) {
+    if (row.More.Path != nullptr && options.*row.More.Path)
+      outputs.push_back({row.Name.Long, *(options.*row.More.Path)});
+  }
   auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
@@ -107,11 +252,11 @@ std::string CollidingOutputs(const RecordOptions& options) {
     return std::filesystem::absolute(a, error).lexically_normal() ==
            std::filesystem::absolute(b, error).lexically_normal();
   };
-  for (size_t i = 0; i < std::size(outputs); ++i) {
-    for (size_t j = i + 1; j < std::size(outputs); ++j) {
-      if (outputs[i].Path && outputs[j].Path && same(*outputs[i].Path, *outputs[j].Path))
-        return std::string(outputs[i].Option) + " and " + outputs[j].Option +
-               " name the same file " + outputs[j].Path->string();
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (same(outputs[i].Path, outputs[j].Path))
+        return std::string(outputs[i].Option) + " and " + std::string(outputs[j].Option) +
+               " name the same file " + outputs[j].Path.string();
     }
   }
   return {};
@@ -136,80 +281,48 @@ CommandLine BadUsage(std::string message) {
 
 }  // namespace
 
-CommandLine ParseRecordOptions(std::span<const char* const> args) {
+bool NamesFlac(const std::filesystem::path& path) {
+  return strcasecmp(path.extension().c_str(), ".flac") == 0;
+}
+
+CommandLine ParseRecordOptions(std::span<const char* const> args,
+                               const std::optional<std::filesystem::path>& default_show) {
   CommandLine line;
   line.Options.Machine.StopAt = kDefaultRunLimit;
   ParsedCommandLine parsed = ParseOptions<RecordOptions>(
       args, kOptions, {false, "the recorder takes options only; see --help"}, line.Options);
   line.Action = parsed.Action;
   line.Message = std::move(parsed.Message);
-  line.Options.Machine.StandIns = StandInsFor(line.Options.Files);
+  line.Options.Machine.StandIns = StandInsFor(line.Options.Files, ".", default_show);
   if (line.Action == CommandLineAction::kRun) {
     if (std::string problem = ValidateConfig(line.Options.Machine); !problem.empty())
       return BadUsage(problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
       return BadUsage(problem);
+    if (line.Options.SoundRate && !line.Options.Wav)
+      return BadUsage("--rate is the rate of the --wav file, and no --wav is given");
     if (std::string problem = ConflictingStretch(line.Options); !problem.empty())
       return BadUsage(problem);
   }
   return line;
 }
 
-std::string RecordHelpText() {
-  const MachineConfig defaults;
-  char machine[640];
-  std::snprintf(machine, sizeof machine,
-                "Machine:\n"
-                "  --no-card              run without the sound card (default: card present)\n"
-                "  --card-base HEX        the card's I/O port base, 210 to 280 in steps of 10\n"
-                "                         (default: %X)\n"
-                "  --card-memory KIB      card memory in KiB: 256, 512, 768 or 1024 "
-                "(default: %u)\n"
-                "  --heap BYTES           conventional memory free for the show, 0 to 655360\n"
-                "                         (default: %u)\n",
-                defaults.CardBase, defaults.CardMemoryKib, defaults.HeapBytes);
-  return std::string(
-             "Usage: quarrytone-record [OPTION]...\n"
-             "Runs the show in the current folder in virtual time, as fast as it can go, and\n"
-             "records it to files. The show's console text goes to standard output.\n"
-             "\n"
-             "Outputs (default: none):\n"
-             "  --wav FILE             the card's stereo output: 16-bit PCM WAV at the card's "
-             "rate\n"
-             "  --frames DIR           one PNG per displayed frame that differs from the one\n"
-             "                         before, named by its 8-digit frame number, and the last\n"
-             "                         screen (the folder is created; one holding frame files\n"
-             "                         is refused)\n"
-             "  --overwrite            replace the frame files already in the --frames folder\n"
-             "  --video FILE           the show as a video with its sound, through ffmpeg\n"
-             "  --calm                 frames and video hold pictures back so that the screen\n"
-             "                         flashes at most three times a second (default: exact)\n"
-             "  --trace FILE           every port access, one a line: machine time in "
-             "microseconds,\n"
-             "                         in/out/out16, port and value in hex\n"
-             "Show files (default: speed-up.s3m and quarrytn.dat in the current folder):\n"
-             "  --module FILE          play this S3M module (any path, any name)\n"
-             "  --pictures FILE        show the pictures of this picture file\n"
-             "Run:\n"
-             "  --key-at SECONDS       a space bar press at that machine time (may be given "
-             "more\n"
-             "                         than once; default: no key)\n"
-             "  --from SECONDS         record only from that machine time on: the run is the\n"
-             "                         whole run, and what it gives before is left out\n"
-             "                         (default: 0)\n"
-             "  --to SECONDS           end the run and the recording at that machine time\n"
-             "                         (default: where the show ends)\n"
-             "  --from-order ORDER[:ROW], --to-order ORDER[:ROW]\n"
-             "                         the same at the moment the song first reaches that\n"
-             "                         order position and row (row default: 0)\n"
-             "  --max-seconds SECONDS  stop the run at that machine time with exit status 124\n"
-             "                         (default: " +
-             std::to_string(kDefaultRunLimit / kSecond) + ", a limit for songs that never end)\n") +
-         machine +
-         "Other:\n"
-         "  --help                 show this help and exit\n"
-         "  --version              show the version and exit\n"
-         "  --                     end of options\n"
+std::span<const RecordOption> RecordOptionRows() { return kOptions; }
+
+std::string RecordHelpText(const std::optional<std::filesystem::path>& default_show) {
+  // Where a run's show files come from follows the options that name them.
+  const std::span<const RecordOption> rows(kOptions);
+  const auto last_show_file = std::find_if(rows.rbegin(), rows.rend(), [](const RecordOption& row) {
+    return row.Section == kShowFiles;
+  });
+  const size_t split = static_cast<size_t>(last_show_file.base() - rows.begin());
+  return "Usage: quarrytone-record [OPTION]...\n"
+         "Runs the show in virtual time, as fast as it can go, and records it to files.\n"
+         "The show's console text goes to standard output.\n"
+         "\n" +
+         OptionsHelp(rows.first(split), kHelpColumn) + ShowFilesHelp(default_show) +
+         OptionsHelp(rows.subspan(split), kHelpColumn) + "Other:\n" +
+         StandardOptionsHelp(kHelpColumn, true) +
          "\n"
          "\n"
          "Every output is written beside its name and moved into place when complete; a\n"
@@ -217,7 +330,6 @@ std::string RecordHelpText() {
          "or SIGTERM stops the run and keeps what was recorded.\n"
          "\n"
          "Exit status: the show's own exit code; 124 stopped at the time limit; 64 bad\n"
-         "usage, outputs that collide, or ffmpeg missing for --video; 73 an output could\n"
-         "not be created; 74 an output failed while being written; 130 stopped by SIGINT,\n"
-         "143 by SIGTERM.\n";
+         "usage or outputs that collide; 73 an output could not be created; 74 an output\n"
+         "failed while being written; 130 stopped by SIGINT, 143 by SIGTERM.\n";
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,7 +29,9 @@ struct RecordOptions {
   bool LimitGiven = false;  // --max-seconds was given
   bool Overwrite = false;   // --overwrite: frame files from before are replaced
   bool Calm = false;        // --calm: frames and video keep to three flashes a second
-  std::optional<std::filesystem::path> Wav;
+  uint32_t Scale = 0;       // --scale; 0: frames at the screen's size, video 720x400 at 4:3
+  std::optional<std::filesystem::path> Wav;  // FLAC when its name ends in .flac
+  std::optional<int> SoundRate;              // --rate: else the card's own
   std::optional<std::filesystem::path> Frames;
   std::optional<std::filesystem::path> Video;
   std::optional<std::filesystem::path> Trace;
@@ -41,14 +44,48 @@ struct RecordOptions {
   bool Stretch() const { return From || To || FromOrder || ToOrder; }
 };
 
+// The rates --rate takes, in hertz.
+constexpr int kLowestSoundRate = 8000;
+constexpr int kHighestSoundRate = 192000;
+
+// Whether the sound file is to be FLAC: its name ends in ".flac", in any case.
+bool NamesFlac(const std::filesystem::path& path);
+
 // The key that --key-at presses: the space bar (scan code 39h, ASCII 20h).
 constexpr uint16_t kKeyAtCode = 0x3920;
 
 using CommandLine = CommandLineOf<RecordOptions>;
 
+// An output the recorder has opened: its writer, and how to finish it
+// (moving it into place with `keep`, leaving the name as it was without).
+struct OpenedOutput {
+  std::unique_ptr<HostHooks> Writer;
+  std::string (*Finish)(HostHooks& writer, bool keep) = nullptr;
+};
+
+// What the option table keeps of an output (--wav, --frames, --video,
+// --trace), so that each is named once, in its row: where its path goes,
+// what is checked before anything is created, and the writer that makes it.
+struct RecordOutput {
+  std::optional<std::filesystem::path> RecordOptions::*Path = nullptr;  // null: not an output
+  // Empty, or why the run cannot start (bad usage).
+  std::string (*Check)(const std::filesystem::path& path, const RecordOptions& options) = nullptr;
+  // Makes the writer into `output` and opens it; empty or a one-line message.
+  std::string (*Open)(const std::filesystem::path& path, const RecordOptions& options,
+                      OpenedOutput& output) = nullptr;
+};
+
+using RecordOption = Option<RecordOptions, RecordOutput>;
+
+// Every option, in the order --help shows them; the outputs in the order
+// they are opened, fed and finished.
+std::span<const RecordOption> RecordOptionRows();
+
 // Parses the arguments after the program name. Machine settings are checked
 // with ValidateConfig, so a card base out of range is bad usage too, and so
-// are two outputs that name the same file.
-CommandLine ParseRecordOptions(std::span<const char* const> args);
+// are two outputs that name the same file. Show files not given come from the
+// current folder, else from `default_show`.
+CommandLine ParseRecordOptions(std::span<const char* const> args,
+                               const std::optional<std::filesystem::path>& default_show = {});
 
-std::string RecordHelpText();
+std::string RecordHelpText(const std::optional<std::filesystem::path>& default_show = {});

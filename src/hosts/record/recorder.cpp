@@ -1,91 +1,77 @@
 #include "hosts/record/recorder.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/common/calm_pictures.h"
+#include "hosts/common/card_fit.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/stretch_gate.h"
-#include "hosts/record/child_process.h"
-#include "hosts/record/frame_writer.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
-#include "hosts/record/trace_writer.h"
-#include "hosts/record/video_writer.h"
-#include "hosts/record/wav_writer.h"
 #include "support/exit_codes.h"
 
 namespace {
 
 constexpr const char* kProgramName = "quarrytone-record";
+// From a key press to the end of the run, about: the closing picture, the
+// fade-out, the hold and the credits (10.0 s for the default show).
+constexpr Time kClosingAfterKey = 10 * kSecond;
 
-// The files the options ask for, opened before the run and finished after it.
+// The files the options ask for, opened before the run and finished after it,
+// in the order of the option table's outputs.
 class RecordOutputs {
  public:
   // Returns empty or the message for the first output that cannot be created.
   std::string Open(const RecordOptions& options) {
-    std::string error;
-    if (options.Wav) error = Make(wav_)->Open(*options.Wav);
-    if (error.empty() && options.Frames)
-      error = Make(frames_)->Open(*options.Frames, options.Overwrite);
-    if (error.empty() && options.Trace) error = Make(trace_)->Open(*options.Trace);
-    if (error.empty() && options.Video) {
-      error = Make(video_)->Open(*options.Video, options.Machine.CardPresent);
-      if (options.Stretch()) video_->ForStretch(!options.To);
+    for (const RecordOption& row : RecordOptionRows()) {
+      if (row.More.Path == nullptr || !(options.*row.More.Path)) continue;
+      OpenedOutput& output = opened_.emplace_back();
+      if (std::string error = row.More.Open(*(options.*row.More.Path), options, output);
+          !error.empty())
+        return error;
     }
-    return error;
+    return {};
   }
 
-  bool Any() const { return wav_ || frames_ || trace_ || video_; }
+  bool Any() const { return !opened_.empty(); }
 
-  // With `calm`, the pictures pass through calm_ on their way to the frames
-  // and the video.
-  void AddTo(HookFanOut& hooks, bool calm) {
-    for (HostHooks* h : std::initializer_list<HostHooks*>{wav_.get(), trace_.get()}) {
-      if (h != nullptr) hooks.Add(h);
-    }
-    for (HostHooks* h : std::initializer_list<HostHooks*>{frames_.get(), video_.get()}) {
-      if (h != nullptr) pictures_.Add(h);
-    }
-    if (!frames_ && !video_) return;
-    calm_ = std::make_unique<CalmPictures>(pictures_, calm);
-    hooks.Add(calm_.get());
+  void AddTo(HookFanOut& hooks) {
+    for (OpenedOutput& output : opened_) hooks.Add(output.Writer.get());
   }
 
   // Finishes every output, moving it into place with `keep` and leaving the
   // names as they were without; returns the failures, one message each.
   std::vector<std::string> Finish(bool keep) {
     std::vector<std::string> failures;
-    auto finish = [&failures, keep](auto& writer) {
-      if (!writer) return;
-      if (std::string error = writer->Finish(keep); !error.empty()) failures.push_back(error);
-    };
-    finish(wav_);
-    finish(frames_);
-    finish(trace_);
-    finish(video_);
+    for (OpenedOutput& output : opened_) {
+      if (std::string error = output.Finish(*output.Writer, keep); !error.empty())
+        failures.push_back(error);
+    }
     return failures;
   }
 
  private:
-  template <typename Writer>
-  static Writer* Make(std::unique_ptr<Writer>& slot) {
-    slot = std::make_unique<Writer>();
-    return slot.get();
-  }
-
-  std::unique_ptr<WavWriter> wav_;
-  std::unique_ptr<FrameWriter> frames_;
-  std::unique_ptr<TraceWriter> trace_;
-  std::unique_ptr<VideoWriter> video_;
-  HookFanOut pictures_;
-  std::unique_ptr<CalmPictures> calm_;
+  std::vector<OpenedOutput> opened_;
 };
+
+// Why the outputs asked for cannot be made (a --frames folder holding frames,
+// say), before anything is created; empty when they can.
+std::string CheckOutputs(const RecordOptions& options) {
+  for (const RecordOption& row : RecordOptionRows()) {
+    if (row.More.Check == nullptr || !(options.*row.More.Path)) continue;
+    if (std::string problem = row.More.Check(*(options.*row.More.Path), options); !problem.empty())
+      return problem;
+  }
+  return {};
+}
 
 void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
@@ -113,6 +99,19 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, StretchGate* g
   }
 }
 
+// The machine time the run is expected to take, for the progress line: to the
+// limit given, or to about the end of the show after the first key press.
+std::optional<Time> ExpectedLength(const RecordOptions& options) {
+  std::optional<Time> length;
+  if (options.LimitGiven) length = options.Machine.StopAt;
+  if (!options.KeyPresses.empty()) {
+    const Time after_key =
+        *std::min_element(options.KeyPresses.begin(), options.KeyPresses.end()) + kClosingAfterKey;
+    if (!length || after_key < *length) length = after_key;
+  }
+  return length;
+}
+
 // Runs the program with the outputs open; returns the exit status. What was
 // recorded is kept when the run ends well, at the limit or on a signal; a
 // run the program ends with a failure (a missing file, say) keeps nothing.
@@ -121,32 +120,40 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
-  ProgressLine progress(err);
+  ProgressLine progress(err, ExpectedLength(options));
   HookFanOut hooks, recorded;
-  outputs.AddTo(recorded, options.Calm);
+  outputs.AddTo(recorded);
+  // --calm holds pictures back on their way to the outputs; a stretch lets
+  // through only what falls inside it.
+  CalmPictures calm(recorded, options.Calm);
+  HostHooks& written = options.Calm ? static_cast<HostHooks&>(calm) : recorded;
   std::unique_ptr<StretchGate> gate;
+  hooks.Add(&progress);  // before the console: the line is gone before the show's text comes
   hooks.Add(&console);
   if (options.Stretch()) {
-    gate = std::make_unique<StretchGate>(recorded, options.From.value_or(0),
+    gate = std::make_unique<StretchGate>(written, options.From.value_or(0),
                                          options.To.value_or(kNever));
     hooks.Add(gate.get());
   } else {
-    hooks.Add(&recorded);
+    hooks.Add(&written);
   }
   hooks.Add(&interrupt);
-  hooks.Add(&progress);
   RunEnd end = RunMachine(options, hooks, gate.get(), program);
   progress.Clear();
   // The end of the stretch asked for is the end of a run that went well.
   const bool cut_at_to = options.To && options.Machine.StopAt == *options.To;
-  if (end.Status == exit_codes::kStopped && cut_at_to) end.Status = 0;
+  if (end.Status == kStoppedExitCode && cut_at_to) end.Status = 0;
   if (gate && !gate->Arrived() && !end.Failed)
     Report(err, "the run ended before --from, so the outputs hold nothing");
   std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   if (!end.Explained.empty()) Report(err, end.Explained);
+  if (options.Machine.CardPresent) {
+    if (std::string line = SamplesPastCardMemory(options.Machine.CardMemoryKib); !line.empty())
+      Report(err, line);
+  }
   for (const std::string& failure : failures) Report(err, failure);
-  if (end.Status == exit_codes::kStopped && !options.LimitGiven && !cut_at_to) {
+  if (end.Status == kStoppedExitCode && !options.LimitGiven && !cut_at_to) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
                     " seconds of machine time, the default limit (the song may never end); "
                     "--max-seconds sets another");
@@ -202,24 +209,18 @@ bool PlaceStretch(RecordOptions& options, const Program& program, const Position
 }  // namespace
 
 int RecorderMain(std::span<const char* const> args, const Program& program, std::FILE* out,
-                 std::FILE* err, const PositionReader& position) {
-  CommandLine line = ParseRecordOptions(args);
+                 std::FILE* err, const std::optional<std::filesystem::path>& default_show,
+                 const PositionReader& position) {
+  CommandLine line = ParseRecordOptions(args, default_show);
   if (std::optional<int> status =
-          AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(), out, err))
+          AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(default_show), out, err))
     return *status;
   if (!PlaceStretch(line.Options, program, position, err)) return exit_codes::kUsage;
-  if (line.Options.Frames) {
-    if (std::string problem =
-            FrameWriter::CheckFolder(*line.Options.Frames, line.Options.Overwrite);
-        !problem.empty()) {
-      Report(err, problem);
-      return exit_codes::kUsage;
-    }
-  }
-  if (line.Options.Video && !FindOnPath("ffmpeg")) {
-    Report(err, "--video needs ffmpeg, which is not installed (not found on PATH)");
+  if (std::string problem = CheckOutputs(line.Options); !problem.empty()) {
+    Report(err, problem);
     return exit_codes::kUsage;
   }
+  for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
   RecordOutputs outputs;
   if (std::string error = outputs.Open(line.Options); !error.empty()) {
     Report(err, error);

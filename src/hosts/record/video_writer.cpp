@@ -1,112 +1,81 @@
 #include "hosts/record/video_writer.h"
 
-#include <signal.h>
+#include <utility>
 
-#include <atomic>
-#include <bit>
-#include <cstring>
+#include "hosts/record/output_scale.h"
 
 namespace {
 
-constexpr int kVideoPipe = 0;
-constexpr int kSoundPipe = 1;
-// Frames the run may be ahead of ffmpeg (about 10 MB): enough for ffmpeg to
-// open both inputs before it reads them side by side.
+// Frames the run may be ahead of the picture encoder, and sound chunks
+// (4,096 card frames each) ahead of the sound encoder: a few MB at most.
 constexpr size_t kFramesAhead = 8;
-// The mode 13h frame clock, 25.175 MHz / (800 x 449), as an exact fraction.
-constexpr const char* kFrameRate = "125875/1796";
-// The last picture (the credits) stays on for three seconds at the end.
-constexpr uint64_t kHoldFrames = 210;
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-constexpr const char* kPixelFormat = kLittleEndian ? "bgr0" : "0rgb";
-constexpr const char* kSampleFormat = kLittleEndian ? "s16le" : "s16be";
+constexpr size_t kSoundAhead = 64;
 
 }  // namespace
 
 VideoWriter::~VideoWriter() { Finish(false); }
 
-std::vector<std::string> VideoWriter::EncoderArguments(const std::filesystem::path& file,
-                                                       bool with_sound) {
-  std::vector<std::string> args = {
-      "ffmpeg",     "-hide_banner", "-loglevel",
-      "error",      "-nostdin",     "-y",
-      "-f",         "rawvideo",     "-pix_fmt",
-      kPixelFormat, "-video_size",  std::to_string(kWidth) + "x" + std::to_string(kHeight),
-      "-framerate", kFrameRate,     "-i",
-      "pipe:3"};
-  if (with_sound) {
-    for (const char* arg : {"-f", kSampleFormat, "-ar", "48000", "-ac", "2", "-probesize", "32",
-                            "-analyzeduration", "0", "-i", "pipe:4"}) {
-      args.emplace_back(arg);
-    }
-  }
-  // The preset speeds up x264 (the usual encoder); other encoders ignore it.
-  for (const char* arg : {"-aspect", "4:3", "-pix_fmt", "yuv420p", "-preset", "veryfast"}) {
-    args.emplace_back(arg);
-  }
-  // A relative name gets "./" so that one starting with '-' is not an option.
-  args.push_back((file.is_relative() ? std::filesystem::path(".") / file : file).string());
-  return args;
-}
-
-std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound) {
+std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound, uint32_t scale) {
+  if (std::string error = module_.Load(); !error.empty()) return "--video: " + error;
+  encoder_ = module_.NewEncoder();
   if (std::string error = output_.Create(file); !error.empty()) return error;
-  // A write to ffmpeg after it has failed must report, not kill the recorder.
-  signal(SIGPIPE, SIG_IGN);
-  if (std::string error =
-          encoder_.Start(EncoderArguments(output_.WrittenPath(), with_sound), with_sound ? 2 : 1);
-      !error.empty()) {
+  // Pixels of 720x400 on a 4:3 screen are 20:27 as wide as high.
+  VideoEncoder::Settings settings{kWidth, kHeight, 20, 27, with_sound};
+  if (scale != 0) settings = {ScaledSize(scale).Width, ScaledSize(scale).Height, 1, 1, with_sound};
+  if (std::string error = encoder_->Open(output_.WrittenPath(), file, settings); !error.empty()) {
     output_.Discard();
-    return error;
+    return "cannot write the video " + file.string() + ": " + error;
   }
-  video_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kVideoPipe), kFramesAhead);
-  if (with_sound) sound_ = std::make_unique<PipeFeeder>(encoder_.Pipe(kSoundPipe), 0);
+  with_sound_ = with_sound;
+  pictures_ = std::make_unique<JobThread>(kFramesAhead);
+  if (with_sound) sound_ = std::make_unique<JobThread>(kSoundAhead);
   return {};
 }
 
 void VideoWriter::Frame(const VgaFrame& frame) {
-  if (!video_) return;
+  if (!pictures_) return;
   if (!have_picture_ && from_first_frame_) origin_ = frame.Number;
+  // Video frames count from the clock's frame 0, or a stretch's first.
   const uint64_t number = frame.Number - origin_;
-  if (number < frames_sent_) return;
-  if (!have_picture_) {
-    Draw(frame);
-    SendCanvas(number + 1);  // from the clock's frame 0, or the stretch's first
-    return;
-  }
-  SendCanvas(number - frames_sent_);  // frames the machine skipped
-  if (frame.Changed) Draw(frame);
-  SendCanvas(1);
+  if (number < next_frame_) return;
+  next_frame_ = number + 1;
+  // The first picture is shown from the video's frame 0.
+  const uint64_t shown_from = have_picture_ ? number : 0;
+  if (have_picture_ && !frame.Changed) return;
+  have_picture_ = true;
+  pictures_->Post([this, source = Copy(frame), shown_from] {
+    if (!picture_error_.empty()) return;
+    Draw(source);
+    picture_error_ = encoder_->Picture(canvas_.data(), width_, height_, shown_from);
+  });
 }
 
 void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
   if (!sound_) return;
-  converted_.clear();
-  converter_.Convert(stereo, frames, frames_per_second, converted_);
-  if (converted_.empty()) return;
-  std::vector<uint8_t> bytes = sound_->TakeBuffer();
-  bytes.resize(converted_.size() * sizeof(int16_t));
-  std::memcpy(bytes.data(), converted_.data(), bytes.size());
-  sound_->Send(std::move(bytes));
+  std::vector<int16_t> converted;
+  converter_.Convert(stereo, frames, frames_per_second, converted);
+  if (converted.empty()) return;
+  sound_->Post([this, converted = std::move(converted)] {
+    if (sound_error_.empty())
+      sound_error_ = encoder_->Sound(converted.data(), converted.size() / 2);
+  });
 }
 
 std::string VideoWriter::Finish(bool keep) {
-  if (!video_) return error_;
+  if (!pictures_) return error_;
   if (keep && have_picture_ && hold_at_end_) HoldLastPicture();
-  const bool video_sent = video_->Close();
-  encoder_.ClosePipe(kVideoPipe);
-  const bool sound_sent = !sound_ || sound_->Close();
-  encoder_.ClosePipe(kSoundPipe);
-  const int status = encoder_.Wait();
-  video_.reset();
+  pictures_->Finish();
+  if (sound_) sound_->Finish();
+  pictures_.reset();
   sound_.reset();
-  const std::string name = output_.Path().string();
-  if (status != 0) {
-    error_ = "ffmpeg failed writing " + name +
-             (status < 0 ? " (it was killed)" : " (exit status " + std::to_string(status) + ")");
-  } else if (!video_sent || !sound_sent) {
-    error_ = "ffmpeg stopped reading before the end of " + name;
+  std::string failure = !picture_error_.empty() ? picture_error_ : sound_error_;
+  if (keep && failure.empty()) {
+    failure = encoder_->Finish();
+  } else {
+    encoder_->Abandon();
   }
+  if (!failure.empty())
+    error_ = "cannot write the video " + output_.Path().string() + ": " + failure;
   if (keep && error_.empty()) {
     error_ = output_.Commit();
   } else {
@@ -115,44 +84,43 @@ std::string VideoWriter::Finish(bool keep) {
   return error_;
 }
 
-void VideoWriter::Draw(const VgaFrame& frame) {
-  have_picture_ = true;
-  if (frame.Width == 0 || frame.Height == 0) return;
-  if (canvas_.use_count() > 1) {  // the picture before still waits in the pipe
-    std::vector<uint8_t> fresh = video_->TakeBuffer();
-    fresh.resize(kCanvasBytes);
-    canvas_ = std::make_shared<std::vector<uint8_t>>(std::move(fresh));
+VideoWriter::Source VideoWriter::Copy(const VgaFrame& frame) {
+  Source source{frame.Width, frame.Height, {}, {}, {}};
+  const size_t count = size_t{frame.Width} * frame.Height;
+  if (frame.Indices != nullptr && frame.Colours != nullptr) {
+    source.Indices.assign(frame.Indices, frame.Indices + count);
+    source.Colours.assign(frame.Colours, frame.Colours + 256);
+  } else if (frame.Pixels != nullptr) {
+    source.Pixels.assign(frame.Pixels, frame.Pixels + count);
+  }
+  return source;
+}
+
+void VideoWriter::Draw(const Source& source) {
+  if (source.Width == 0 || source.Height == 0) return;  // the picture stays as it was
+  if (!source.Indices.empty()) {
+    canvas_.resize(source.Indices.size());
+    for (size_t i = 0; i < canvas_.size(); ++i) canvas_[i] = source.Colours[source.Indices[i]];
+  } else if (!source.Pixels.empty()) {
+    canvas_ = source.Pixels;
   } else {
-    // The feeder's last write of it comes before its release of the bytes.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    return;
   }
-  auto* pixels = reinterpret_cast<uint32_t*>(canvas_->data());
-  for (uint32_t y = 0; y < kHeight; ++y) {
-    const uint32_t* source = frame.Pixels + size_t{y * frame.Height / kHeight} * frame.Width;
-    uint32_t* row = pixels + size_t{y} * kWidth;
-    for (uint32_t x = 0; x < kWidth; ++x) row[x] = source[x * frame.Width / kWidth];
-  }
+  width_ = source.Width;
+  height_ = source.Height;
 }
 
-// The held frames come with their silence, so that ffmpeg, which reads its
-// two inputs side by side, never waits on one while the other is full.
+// The last picture once more at the end of the hold, and the hold's silence.
 void VideoWriter::HoldLastPicture() {
-  constexpr uint64_t kRateNumerator = 125875, kRateDenominator = 1796;  // kFrameRate
-  uint64_t sent = 0;
-  for (uint64_t frame = 1; frame <= kHoldFrames; ++frame) {
-    SendCanvas(1);
-    if (!sound_) continue;
-    const uint64_t due = frame * kAudioRate * kRateDenominator / kRateNumerator;
-    std::vector<uint8_t> silence = sound_->TakeBuffer();
-    silence.assign((due - sent) * 2 * sizeof(int16_t), 0);
-    sent = due;
-    sound_->Send(std::move(silence));
-  }
-}
-
-void VideoWriter::SendCanvas(uint64_t times) {
-  for (; times > 0; --times) {
-    ++frames_sent_;
-    video_->Send(canvas_);
-  }
+  const uint64_t last = next_frame_ + kHoldFrames - 1;
+  pictures_->Post([this, last] {
+    if (picture_error_.empty()) picture_error_ = encoder_->Repeat(last);
+  });
+  if (!sound_) return;
+  const uint64_t samples =
+      kHoldFrames * kAudioRate * VideoEncoder::kFrameTicks / VideoEncoder::kTicksPerSecond;
+  sound_->Post([this, samples] {
+    const std::vector<int16_t> silence(2 * samples, 0);
+    if (sound_error_.empty()) sound_error_ = encoder_->Sound(silence.data(), samples);
+  });
 }

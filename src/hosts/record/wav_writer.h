@@ -1,12 +1,17 @@
-// The card's output as a 16-bit PCM stereo WAV file.
+// The card's output as a 16-bit PCM stereo WAV file, or a FLAC file.
 #pragma once
+
+#include <sndfile.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/common/rate_converter.h"
+#include "hosts/record/resampler.h"
 #include "machine/host_hooks.h"
 #include "support/output_file.h"
 
@@ -26,6 +31,16 @@
 // and the frames. The header's sizes are filled in by Finish, which writes the
 // header again over the first one, so the output must be seekable: a pipe is
 // refused with a message.
+//
+// Asked for FLAC, libsndfile writes the same frames losslessly, with no limit
+// on their number. Asked for another rate, the frames at the card's rate are
+// resampled to it (libsamplerate) before they are written; the card's own
+// rate, the default, is written exactly.
+struct SoundFileFormat {
+  bool Flac = false;
+  std::optional<int> Rate;  // else the card's, rounded to whole hertz
+};
+
 class WavWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
@@ -41,7 +56,7 @@ class WavWriter : public HostHooks {
   // Creates the file (beside its name) at once so that a path that cannot be
   // written fails before the run; returns an empty string or a one-line
   // message.
-  std::string Open(const std::filesystem::path& path);
+  std::string Open(const std::filesystem::path& path, SoundFileFormat format = {});
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   // With `keep`, writes the header and the rest and moves the file into
   // place; else leaves the name as it was. Returns the first failure or
@@ -61,7 +76,13 @@ class WavWriter : public HostHooks {
 
   static constexpr size_t kWriteFrames = 8192;  // 32 KiB a write
 
+  void WriteAtFileRate(const int16_t* stereo, size_t frames);
+
   OutputFile file_;
+  SoundFileFormat format_;
+  SNDFILE* flac_ = nullptr;
+  std::unique_ptr<Resampler> resampler_;  // only for a rate other than the card's
+  std::vector<int16_t> resampled_;
   bool started_ = false;  // the header is written and the rate fixed
   int header_rate_ = 0;
   uint64_t most_frames_;

@@ -8,13 +8,13 @@
 #include "driver/driver.h"
 #include "hosts/common/console_once.h"
 #include "hosts/common/hook_fan_out.h"
+#include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
 #include "hosts/common/song_map.h"
 #include "hosts/common/stretch_gate.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
 #include "machine/machine.h"
-#include "machine/vga/vga.h"
 #include "player/player.h"
 
 namespace {
@@ -73,8 +73,7 @@ NewRunRequested RunOnce(Time from, bool seek, std::vector<KeyPress>& keys, Conso
   }
   for (const KeyPress& key : keys) pc.ScheduleKey(key.At, key.Code);
   const RunResult result = pc.Run(Program{ZeroSystemGlobals, Main});
-  // What the program left on the screen reaches the page at the next retrace.
-  pc.Display().CatchUp(pc.Display().NextRetraceStart(pc.Now()));
+  HandOverLastScreen(pc);
   host.Flush(pc.Now());
   page::RunEnded(result.ExitCode, ExplainFailedRun(result.ExitCode, pc.Files(), config));
   return NewRunFrom(page::WaitForNewRun());

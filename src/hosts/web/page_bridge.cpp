@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// Module.page is set by page.js before the program starts. Sound and pictures
+// Module.page is set by the page (runner.js) before the program starts. Sound and pictures
 // go over as views on the heap, which the page copies before it returns.
 EM_ASYNC_JS(double, quarrytone_wait_to_run, (double machine_ms),
             { return await Module.page.waitToRun(machine_ms); });

@@ -1,5 +1,5 @@
 // The page's side of the web host: the few JavaScript functions the C++ side
-// calls (page/page.js, "the bridge"). Only this pair of files knows it runs in
+// calls (page/runner.js, "the bridge"). Only this pair of files knows it runs in
 // a browser.
 #pragma once
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "hosts/web/page_bridge.h"
-#include "machine/gf1/gf1.h"
 #include "machine/machine.h"
 
 namespace {
@@ -28,6 +27,12 @@ NewRunRequested NewRunFrom(double answer) {
   return {static_cast<Time>((-answer - 2) * kMillisecond)};
 }
 
+void WebHost::Attach(Machine* machine, std::vector<KeyPress>* keys) {
+  machine_ = machine;
+  keys_ = keys;
+  collector_.Attach(machine);
+}
+
 void WebHost::Frame(const VgaFrame& frame) {
   if (!frame.Changed) return;
   const size_t count = size_t{frame.Width} * frame.Height;
@@ -49,22 +54,17 @@ void WebHost::Flush(Time now) {
 }
 
 void WebHost::Pace(Time now) {
-  if (now - collected_ >= kSoundInterval) Collect(now);
+  if (collector_.CollectIfDue(now)) Flush(now);
   if (now >= allowed_) WaitUntilAllowed(now);
 }
 
 // The machine may skip to the next event, but no further than the page allows,
-// and wakes every kSoundInterval to hand over sound.
+// and wakes when the collector wants to hand over sound.
 Time WebHost::Idle(Time now, Time next_event) {
-  Collect(now);
-  if (now >= allowed_) WaitUntilAllowed(now);
-  return std::min({next_event, allowed_, now + kSoundInterval});
-}
-
-void WebHost::Collect(Time now) {
-  collected_ = now;
-  if (Gf1* card = machine_->Card()) card->CatchUp(now);
+  const Time wake = collector_.CollectAndWake(now, next_event);
   Flush(now);
+  if (now >= allowed_) WaitUntilAllowed(now);
+  return std::min(wake, allowed_);
 }
 
 void WebHost::WaitUntilAllowed(Time now) {

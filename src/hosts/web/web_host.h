@@ -1,12 +1,13 @@
 // The machine's hooks in the web page: pictures and sound go to the page (the
 // text goes by main.cpp, once across a seek's runs),
 // keys come from it, and the machine runs only as far ahead as the page lets
-// it (the page paces it by its sound clock, see page/page.js).
+// it (the page paces it by its sound clock, see page/clock.js).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/card_collector.h"
 #include "machine/host_hooks.h"
 
 class Machine;
@@ -25,16 +26,11 @@ NewRunRequested NewRunFrom(double answer);
 
 class WebHost : public HostHooks {
  public:
-  // Sound goes to the page in pieces of this much machine time, so the queue
-  // before the speakers can stay short.
-  static constexpr Time kSoundInterval = 4 * kMillisecond;
-
   // The machine whose card to collect and whose keyboard to fill; the keys
-  // the page passes on are noted in `keys` with their times.
-  void Attach(Machine* machine, std::vector<KeyPress>* keys) {
-    machine_ = machine;
-    keys_ = keys;
-  }
+  // the page passes on are noted in `keys` with their times. Sound goes to
+  // the page in the collector's pieces (CardCollector::kInterval), so the
+  // queue before the speakers can stay short.
+  void Attach(Machine* machine, std::vector<KeyPress>* keys);
 
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
@@ -46,14 +42,13 @@ class WebHost : public HostHooks {
   void Flush(Time now);
 
  private:
-  void Collect(Time now);
   void WaitUntilAllowed(Time now);
   void TakeKeys();
 
   Machine* machine_ = nullptr;
   std::vector<KeyPress>* keys_ = nullptr;
+  CardCollector collector_;
   Time allowed_ = 0;  // the page lets the machine run to here
-  Time collected_ = 0;
   std::vector<int16_t> sound_;
   double sound_rate_ = 0;
   std::vector<uint8_t> rgba_;

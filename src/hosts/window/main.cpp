@@ -6,6 +6,7 @@
 #include <span>
 
 #include "driver/driver.h"
+#include "hosts/common/show_files.h"
 #include "hosts/window/window_host.h"
 #include "player/player.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
                   PlayerPosition.Row);
     return std::string(text);
   };
+  settings.DefaultShow = FindDefaultShow(RunningProgramFolder());
   settings.ReadPosition = [] {
     return SongPosition{PlayerPosition.OrderPosition, PlayerPosition.Row};
   };

@@ -1,8 +1,9 @@
 #include "hosts/window/screen_keeper.h"
 
 #include <algorithm>
+#include <array>
 
-#include "machine/vga/text_font.h"
+#include "machine/machine.h"
 #include "support/png_encoder.h"
 
 namespace {
@@ -12,16 +13,19 @@ constexpr int kCellWidth = 9;
 
 uint32_t Darkened(uint32_t rgb) { return (rgb >> 2) & 0x3F3F3F; }
 
+constexpr int kGlyphHeight = 16;
+using Font = std::array<uint8_t, 256 * kGlyphHeight>;
+
 // One line of text in code page 437 glyphs (ASCII only here) at cell row
 // `row`, from column 2, in light grey.
-void DrawLine(const TextFont& font, const std::string& text, int row, uint32_t* pixels) {
+void DrawLine(const Font& font, const std::string& text, int row, uint32_t* pixels) {
   constexpr uint32_t kInk = 0xE0E0E0;
   for (size_t column = 0; column < text.size() && column + 2 < 80; ++column) {
     const auto glyph = static_cast<uint8_t>(text[column]);
-    for (int y = 0; y < TextFont::kHeight; ++y) {
-      const uint8_t bits = font.Row(glyph, y);
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      const uint8_t bits = font[size_t(glyph * kGlyphHeight + y)];
       uint32_t* out =
-          pixels + size_t(row * TextFont::kHeight + y) * kOverlayWidth + (column + 2) * kCellWidth;
+          pixels + size_t(row * kGlyphHeight + y) * kOverlayWidth + (column + 2) * kCellWidth;
       for (int x = 0; x < 8; ++x)
         if (bits & (0x80 >> x)) out[x] = kInk;
     }
@@ -79,8 +83,8 @@ void ScreenKeeper::ShowOverlay(const std::vector<std::string>& lines) {
       overlay_pixels_[size_t{y} * kOverlayWidth + x] = Darkened(rgb);
     }
   }
-  TextFont font;
-  if (TextFont::Load(kDefaultFontPath, font).empty()) {
+  Font font{};
+  if (ReadTextFont(font)) {
     const int first = std::max(0, (25 - static_cast<int>(lines.size())) / 2);
     for (size_t i = 0; i < lines.size() && first + static_cast<int>(i) < 25; ++i)
       DrawLine(font, lines[i], first + static_cast<int>(i), overlay_pixels_.data());

@@ -2,55 +2,51 @@
 
 #include <array>
 
+#include "hosts/common/pc_keys.h"
+
 namespace {
 
 constexpr uint8_t kEscape = 0x1B;
 
-// Scan codes by ASCII code, for the printable characters and the control
-// keys; 0 where no key types that character.
-constexpr std::array<uint8_t, 128> MakeScanCodes() {
-  std::array<uint8_t, 128> scan{};
-  auto set = [&scan](std::string_view chars, uint8_t first) {
-    for (char c : chars) scan[static_cast<uint8_t>(c)] = first++;
+// The key code each ASCII character stands for: the first key in the PC key
+// table that types it alone or with Shift, and for a control code the letter
+// whose Ctrl code it is; 0 where no key types that character.
+std::array<uint16_t, 128> MakeCharacterKeys() {
+  std::array<uint16_t, 128> keys{};
+  auto take = [&keys](uint16_t code) {
+    const uint8_t ascii = code & 0xFF;
+    if (ascii != 0 && ascii < 0x80 && keys[ascii] == 0) keys[ascii] = code;
   };
-  set("1234567890-=", 0x02);
-  set("!@#$%^&*()_+", 0x02);
-  set("qwertyuiop[]", 0x10);
-  set("QWERTYUIOP{}", 0x10);
-  set("asdfghjkl;'`", 0x1E);
-  set("ASDFGHJKL:\"~", 0x1E);
-  set("\\zxcvbnm,./", 0x2B);
-  set("|ZXCVBNM<>?", 0x2B);
-  scan[' '] = 0x39;
-  scan['\t'] = 0x0F;
-  scan['\b'] = 0x0E;
-  scan['\r'] = 0x1C;
-  scan[kEscape] = 0x01;
-  // Ctrl with a letter types its control code on the letter's key.
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    uint8_t code = static_cast<uint8_t>(letter - 'a' + 1);
-    if (scan[code] == 0) scan[code] = scan[static_cast<uint8_t>(letter)];
+  for (const PcKey& key : PcKeys()) {
+    take(key.Normal);
+    take(key.Shifted);
   }
-  return scan;
+  for (const PcKey& key : PcKeys()) {
+    if (key.Kind == PcKeyKind::kLetter) take(key.Ctrl);
+  }
+  return keys;
 }
 
-constexpr std::array<uint8_t, 128> kScanCodes = MakeScanCodes();
+const std::array<uint16_t, 128>& CharacterKeys() {
+  static const std::array<uint16_t, 128> keys = MakeCharacterKeys();
+  return keys;
+}
 
-uint16_t Key(uint8_t scan, uint8_t ascii) { return static_cast<uint16_t>(scan << 8 | ascii); }
-
-// The extended key (ASCII 0) that an escape sequence's body names, or 0.
+// The key whose code (alone) an escape sequence's body stands for, or 0.
 uint16_t SequenceKey(std::string_view body) {
   struct Entry {
     std::string_view Body;
-    uint8_t Scan;
+    std::string_view Key;
   };
   static constexpr Entry kSequences[] = {
-      {"[A", 0x48},  {"[B", 0x50},  {"[C", 0x4D},  {"[D", 0x4B},  {"[H", 0x47},  {"[F", 0x4F},
-      {"OA", 0x48},  {"OB", 0x50},  {"OC", 0x4D},  {"OD", 0x4B},  {"OH", 0x47},  {"OF", 0x4F},
-      {"[1~", 0x47}, {"[2~", 0x52}, {"[3~", 0x53}, {"[4~", 0x4F}, {"[5~", 0x49}, {"[6~", 0x51},
-      {"OP", 0x3B},  {"OQ", 0x3C},  {"OR", 0x3D},  {"OS", 0x3E}};
+      {"[A", "ArrowUp"},    {"[B", "ArrowDown"}, {"[C", "ArrowRight"}, {"[D", "ArrowLeft"},
+      {"[H", "Home"},       {"[F", "End"},       {"OA", "ArrowUp"},    {"OB", "ArrowDown"},
+      {"OC", "ArrowRight"}, {"OD", "ArrowLeft"}, {"OH", "Home"},       {"OF", "End"},
+      {"[1~", "Home"},      {"[2~", "Insert"},   {"[3~", "Delete"},    {"[4~", "End"},
+      {"[5~", "PageUp"},    {"[6~", "PageDown"}, {"OP", "F1"},         {"OQ", "F2"},
+      {"OR", "F3"},         {"OS", "F4"}};
   for (const Entry& entry : kSequences) {
-    if (entry.Body == body) return Key(entry.Scan, 0);
+    if (entry.Body == body) return FindPcKey(entry.Key)->Normal;
   }
   return 0;
 }
@@ -80,8 +76,8 @@ std::vector<uint16_t> DecodeTerminalKeys(std::string_view bytes) {
     }
     if (byte == '\n') byte = '\r';  // the terminal turns Enter into LF
     if (byte == 0x7F) byte = '\b';  // Backspace sends DEL
-    if (byte >= 0x80 || kScanCodes[byte] == 0) continue;
-    keys.push_back(Key(kScanCodes[byte], byte));
+    if (byte >= 0x80 || CharacterKeys()[byte] == 0) continue;
+    keys.push_back(CharacterKeys()[byte]);
   }
   return keys;
 }

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,6 +29,8 @@ struct WindowHostSettings {
   PositionReader ReadPosition;
   // Where volume and mute are remembered.
   std::filesystem::path Preferences = PreferencesFile();
+  // Where show files not given and not in the current folder come from.
+  std::optional<std::filesystem::path> DefaultShow;
 };
 
 // Runs `program` in real time: in a window with sound where there is a display

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/terminal_input.h"
@@ -16,6 +17,12 @@ class WindowDisplay;
 // Thrown out of the machine's run when the window is closed: the program ends
 // at once, unwinding the way the machine's own stop does.
 struct WindowClosed {};
+
+// Thrown the same way when a file is dropped onto the window: the show starts
+// again with it.
+struct FileDropped {
+  std::string Path;
+};
 
 class WindowInput : public InputWaiter {
  public:
@@ -40,8 +47,9 @@ class WindowInput : public InputWaiter {
 
   void OnPause(PauseSink sink) { pause_sink_ = std::move(sink); }
   void OnControl(ControlSink sink) { control_sink_ = std::move(sink); }
-  // A run begins (again, after a seek): keys reach the show once more.
-  void NewRun() { run_over_ = false; }
+  // Before the show starts again (new files, or a seek's run): not paused,
+  // keys go to the machine.
+  void NewRun();
   bool Paused() const { return paused_; }
 
   void Poll() override;

@@ -8,16 +8,26 @@
 
 namespace {
 
+constexpr size_t kHelpColumn = 20;
+
 const Option<WindowOptions> kOptions[] = {
     {{"--module", "", "FILE"},
-     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Module); }},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Module); },
+     "play this S3M module"},
     {{"--pictures", "", "FILE"},
-     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); }},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Files.Pictures); },
+     "show the pictures of this picture file"},
     {{"--full-screen", "", ""},
-     [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); }},
-    {{"--calm", "", ""}, [](std::string_view, WindowOptions& o) { return SetFlag(o.Calm); }},
+     [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); },
+     "start in full screen"},
+    {{"--calm", "", ""},
+     [](std::string_view, WindowOptions& o) { return SetFlag(o.Calm); },
+     "hold pictures back so that the screen flashes at most\n"
+     "three times a second (default: off; Ctrl+L switches)"},
     {{"--captures", "", "DIR"},
-     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Captures); }},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Captures); },
+     "where Ctrl+S and Ctrl+R save (default: the captures\n"
+     "folder named below)"},
 };
 
 std::string ChordLines() {
@@ -34,31 +44,34 @@ std::string ChordLines() {
 
 WindowCommandLine ParseWindowOptions(std::span<const char* const> args) {
   WindowCommandLine line;
-  ParsedCommandLine parsed = ParseOptions<WindowOptions>(
-      args, kOptions, {false, "quarrytone takes options only; see --help"}, line.Options);
+  ParsedCommandLine parsed = ParseOptions<WindowOptions>(args, kOptions, {}, line.Options);
   line.Action = parsed.Action;
   line.Message = std::move(parsed.Message);
+  if (line.Action != CommandLineAction::kRun) return line;
+  for (const std::string& operand : parsed.Operands) {
+    if (std::string problem = TakeShowFile(operand, line.Options.Files); !problem.empty()) {
+      line.Action = CommandLineAction::kBadUsage;
+      line.Message = std::move(problem);
+      break;
+    }
+  }
   return line;
 }
 
-std::string WindowHelpText() {
-  return "Usage: quarrytone [OPTION]...\n"
+std::string WindowHelpText(const std::optional<std::filesystem::path>& default_show) {
+  return "Usage: quarrytone [OPTION]... [FILE]...\n"
          "Runs the show in real time in a window with sound, from the current folder.\n"
          "Without a display it runs in the terminal, without a sound device silent. The\n"
          "console text goes to standard output.\n"
          "\n"
-         "  --module FILE     play this S3M module (default: speed-up.s3m here)\n"
-         "  --pictures FILE   show the pictures of this picture file (default:\n"
-         "                    quarrytn.dat here)\n"
-         "  --full-screen     start in full screen\n"
-         "  --calm            hold pictures back so that the screen flashes at most\n"
-         "                    three times a second (default: off; Ctrl+L switches)\n"
-         "  --captures DIR    where Ctrl+S and Ctrl+R save (default:\n"
-         "                    " +
-         CaptureFolder::DefaultFolder().string() +
-         ")\n"
-         "  --help            show this help and exit\n"
-         "  --version         show the version and exit\n"
+         "A FILE is played in place of the default module when it has the S3M\n"
+         "signature (SCRM at byte 44), else shown as the pictures; one of each. A\n"
+         "file dropped onto the window starts the show again with it, told the same way.\n"
+         "\n" +
+         OptionsHelp(kOptions, kHelpColumn) + StandardOptionsHelp(kHelpColumn, false) +
+         "\n"
+         "Show files:\n" +
+         ShowFilesHelp(default_show) +
          "\n"
          "Keys: any key ends the show, as on the PC, but for the window's own, which\n"
          "never reach the show: F11 or Alt+Enter switches full screen, Pause pauses,\n"
@@ -67,6 +80,9 @@ std::string WindowHelpText() {
          "The window stays on the last screen until a key or the close button. The\n"
          "volume and mute are remembered in " +
          PreferencesFile().string() +
+         "; captures\n"
+         "go to " +
+         CaptureFolder::DefaultFolder().string() +
          ".\n"
          "\n"
          "Warning: the show flashes the full screen at up to 10 times a second.\n"

@@ -19,4 +19,4 @@ struct WindowOptions {
 using WindowCommandLine = CommandLineOf<WindowOptions>;
 
 WindowCommandLine ParseWindowOptions(std::span<const char* const> args);
-std::string WindowHelpText();
+std::string WindowHelpText(const std::optional<std::filesystem::path>& default_show = {});

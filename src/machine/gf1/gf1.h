@@ -8,6 +8,7 @@
 #include "machine/host_hooks.h"
 #include "machine/io_device.h"
 #include "machine/time.h"
+#include "platform/platform.h"
 
 class Gf1 final : public IoDevice {
  public:
@@ -35,6 +36,16 @@ class Gf1 final : public IoDevice {
     OutOther(port, value, now);
   }
   void Out16(uint16_t port, uint16_t value, Time now) override;
+
+  // For a poll that selects a voice and reads one of its registers through
+  // the high data port, just made: the earliest time at which it may answer
+  // otherwise; `now` where the card cannot foresee it.
+  Time PollAnswerChangesAt(const PortPoll& poll, Time now);
+  // Card memory written as PortWriteIndexedBytes writes it, its accesses
+  // `access` apart from `start` on, in one call; false, with nothing done,
+  // for ports that are not the card's memory address and data.
+  bool WriteIndexedBytes(const IndexedMemoryPorts& ports, uint32_t address, MemoryBlock block,
+                         uint32_t offset, uint32_t count, uint8_t add, Time start, Time access);
 
   // Renders every frame up to `now` and hands it to the host. Port accesses
   // render too, but may hold their frames back until the next CatchUp.

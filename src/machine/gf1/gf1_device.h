@@ -105,6 +105,9 @@ struct Gf1::State {
     ramp_control_holds_until[voice] = 0;
   }
   uint64_t HoldingFrames(int voice) const;
+  // The earliest time at which a read of the voice's ramp control byte may
+  // find it changed; `now` where the next read mixes the voice first.
+  Time RampControlChangesAt(int voice, Time now);
   void LookAtClock(Time now) {
     if (now >= next_frame_at) CountFramesDue(now);
   }

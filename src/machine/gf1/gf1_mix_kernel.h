@@ -26,6 +26,20 @@ struct Stretch {
   int Frames;
 };
 
+// A gain that moves each frame: the 12-bit volume at the first frame, its
+// change per frame, and each side's pan attenuation (kMutedSide mutes).
+// The volume stays within 0..4095 over the stretch.
+struct RampGains {
+  int32_t Volume;
+  int32_t Delta;
+  int32_t LeftAttenuation;
+  int32_t RightAttenuation;
+  VoiceGains At(int frame) const {
+    const int32_t volume = Volume + frame * Delta;
+    return VoiceGains{SideGainOf(volume, LeftAttenuation), SideGainOf(volume, RightAttenuation)};
+  }
+};
+
 // 8-bit data. `memory` is the 1 MiB address space followed by a copy of its
 // first bytes (CardMemory::kMirrorBytes), so the byte after the last address
 // is read without a wrap. Uses AVX2 where the host has it.
@@ -39,6 +53,14 @@ void AddSixteenBitStretch(const uint8_t* memory, const Stretch& stretch, const V
 // The portable form of AddEightBitStretch, which the vector form must match.
 void AddEightBitStretchScalar(const uint8_t* memory, const Stretch& stretch,
                               const VoiceGains& gains, int32_t* left, int32_t* right);
+
+// The same with the gain of a ramp, frame by frame.
+void AddEightBitRampStretch(const uint8_t* memory, const Stretch& stretch, const RampGains& ramp,
+                            int32_t* left, int32_t* right);
+void AddSixteenBitRampStretch(const uint8_t* memory, const Stretch& stretch, const RampGains& ramp,
+                              int32_t* left, int32_t* right);
+void AddEightBitRampStretchScalar(const uint8_t* memory, const Stretch& stretch,
+                                  const RampGains& ramp, int32_t* left, int32_t* right);
 
 // Each frame's sums plus the steady part, clipped to 16 bits (never wrapping)
 // and interleaved left, right; the sums read are set back to zero. Uses AVX2

@@ -11,21 +11,8 @@ namespace gf1 {
 namespace {
 
 // Pan attenuation T[p] in 12-bit volume steps; T[15] mutes the side.
-constexpr int kPanMute = -1;
-constexpr std::array<int, 16> kPanAttenuation = {0,   32,  64,  96,  128, 144, 192,  224,
-                                                 256, 336, 400, 480, 608, 736, 1024, kPanMute};
-
-constexpr int kExponentShift = 8;
-constexpr int kMantissaMask = 0xFF;
-constexpr int kGainBase = 256;
-constexpr int kGainShiftBase = 24;
-
-SideGain SideGainOf(int volume, int attenuation) {
-  if (attenuation == kPanMute || volume < attenuation) return SideGain{0, 0};
-  const int attenuated = volume - attenuation;
-  return SideGain{kGainBase + (attenuated & kMantissaMask),
-                  kGainShiftBase - (attenuated >> kExponentShift)};
-}
+constexpr std::array<int32_t, 16> kPanAttenuation = {
+    0, 32, 64, 96, 128, 144, 192, 224, 256, 336, 400, 480, 608, 736, 1024, kMutedSide};
 
 // GainsOf, inline where the mixer needs it: at every ramp step.
 inline VoiceGains Gains(uint16_t volume, uint8_t pan) {
@@ -105,6 +92,19 @@ int RampFrames(const Voice& voice, int most) {
   return step > 0 ? static_cast<int>(std::min<int64_t>(most, room / step)) : most;
 }
 
+// Of `most` frames in which the ramp updates every frame, how many it steps
+// in a straight line: each step stays inside the bounds (and so never wraps),
+// and the volume of frame i is the first one plus i steps.
+int LinearRampFrames(const Voice& voice, int most) {
+  const int step = voice.RampRate & kRampStepMask;
+  const int low = voice.RampStart << kRampBoundShift;
+  const int high = voice.RampEnd << kRampBoundShift;
+  const bool down = (voice.RampControl & kDirectionDown) != 0;
+  const int room = down ? voice.Volume - low : high - voice.Volume;
+  if (room < step) return 0;
+  return step == 0 ? most : std::min(most, room / step);
+}
+
 // A quiet stretch moves the position by its step each frame; it stays inside
 // the bounds, so it neither wraps nor needs the position mask.
 void MoveQuietly(Voice& voice, int frames) {
@@ -133,31 +133,55 @@ void MixQuietFrames(Voice& voice, const uint8_t* memory, const VoiceGains& gains
   MoveQuietly(voice, frames);
 }
 
+// Output over a straight stretch of a ramp that steps every frame: the gain
+// moves each frame, the position by its step while the wave runs.
+void MixRampFrames(const Voice& voice, const uint8_t* memory, int frames, int32_t* left,
+                   int32_t* right) {
+  const int step = voice.RampRate & kRampStepMask;
+  const int delta = voice.RampControl & kDirectionDown ? -step : step;
+  const Stretch stretch{voice.Position, voice.WaveRunning() ? StepOf(voice) : 0, frames};
+  const RampGains ramp{voice.Volume, delta, kPanAttenuation[voice.Pan & kPanMask],
+                       kPanAttenuation[kPanMask - (voice.Pan & kPanMask)]};
+  if (voice.Control & kWave16Bit) {
+    AddSixteenBitRampStretch(memory, stretch, ramp, left, right);
+  } else {
+    AddEightBitRampStretch(memory, stretch, ramp, left, right);
+  }
+}
+
 // Walks a voice through `frames` frames: quiet stretches go to `quiet`
-// (voice, gains, first frame, count), which moves the voice over them; each
-// frame in which a ramp steps or the wave meets a bound goes to `edge`
-// (voice, gains, frame) before the voice steps. The state is a local copy,
-// kept in registers while the sums are written.
-template <typename Quiet, typename Edge>
-void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quiet quiet,
+// (voice, gains, first frame, count), straight stretches of a ramp that steps
+// every frame to `ramp` (voice, first frame, count), each before the voice
+// moves over them; each frame in which a ramp meets a bound, steps at a
+// slower rate, or the wave meets a bound goes to `edge` (voice, gains,
+// frame) before the voice steps. The state is a local copy, kept in
+// registers while the sums are written.
+template <typename Quiet, typename Ramp, typename Edge>
+void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quiet quiet, Ramp ramp,
                Edge edge) {
   Voice local = voice;
   const uint32_t phase = ~static_cast<uint32_t>(index);
   VoiceGains gains = Gains(local.Volume, local.Pan);
   int i = 0;
   while (i < frames) {
-    // A fast ramp steps on every frame: each is an edge, taken here without
-    // the general tests while the ramp runs and the wave only moves.
-    if (const int ramp = RampFrames(local, frames - i); ramp > 0) {
-      const int end = i + ramp;
-      while (i < end) {
+    // A fast ramp steps on every frame while the wave only moves: in straight
+    // stretches, and the step that meets a bound alone.
+    if (const int ramping = RampFrames(local, frames - i); ramping > 0) {
+      const int straight = LinearRampFrames(local, ramping);
+      if (straight > 0) {
+        ramp(local, i, straight);
+        MoveQuietly(local, straight);
+        const int step = local.RampRate & kRampStepMask;
+        local.Volume = static_cast<uint16_t>(
+            local.Volume + (local.RampControl & kDirectionDown ? -straight : straight) * step);
+        i += straight;
+      } else {
         edge(local, gains, i);
         MoveQuietly(local, 1);
         local.StepRamp();
-        gains = Gains(local.Volume, local.Pan);
         ++i;
-        if (!local.RampRunning()) break;
       }
+      gains = Gains(local.Volume, local.Pan);
       continue;
     }
     const uint32_t frame = frame_counter + static_cast<uint32_t>(i);
@@ -175,6 +199,8 @@ void WalkVoice(Voice& voice, int index, uint32_t frame_counter, int frames, Quie
 }  // namespace
 
 VoiceGains GainsOf(uint16_t volume, uint8_t pan) { return Gains(volume, pan); }
+int32_t LeftAttenuation(uint8_t pan) { return kPanAttenuation[pan & kPanMask]; }
+int32_t RightAttenuation(uint8_t pan) { return kPanAttenuation[kPanMask - (pan & kPanMask)]; }
 
 int32_t InterpolatedSample(const Voice& voice, const uint8_t* memory) {
   const uint32_t address = voice.Position >> kFractionBits;
@@ -211,6 +237,9 @@ void MixVoice(Voice& voice, int index, const uint8_t* memory, uint32_t frame_cou
       [&](Voice& v, const VoiceGains& gains, int first, int count) {
         MixQuietFrames(v, memory, gains, count, left + first, right + first);
       },
+      [&](const Voice& v, int first, int count) {
+        MixRampFrames(v, memory, count, left + first, right + first);
+      },
       [&](const Voice& v, const VoiceGains& gains, int frame) {
         const int32_t sample = InterpolatedSample(v, memory);
         left[frame] += Scaled(sample, gains.Left);
@@ -223,18 +252,47 @@ void AdvanceVoice(Voice& voice, int index, uint32_t frame_counter, int frames) {
   WalkVoice(
       voice, index, frame_counter, frames,
       [](Voice& v, const VoiceGains&, int, int count) { MoveQuietly(v, count); },
-      [](const Voice&, const VoiceGains&, int) {});
+      [](const Voice&, int, int) {}, [](const Voice&, const VoiceGains&, int) {});
 }
+
+namespace {
+
+// Of the ramp's updates from now on, how many pass before the first that
+// meets a bound and so changes the control byte (it stops, turns, or raises
+// its interrupt); -1 where that takes stepping the ramp through (no step, a
+// start beyond the bound, a step that wraps the volume, a loop in one
+// direction that changes nothing).
+int64_t UpdatesBeforeTheBound(const Voice& voice) {
+  const uint8_t control = voice.RampControl;
+  const bool changes_at_the_bound = !(control & kLoop) || (control & kBidirectional) ||
+                                    ((control & kIrqEnable) && !(control & kIrqPending));
+  const int step = voice.RampRate & kRampStepMask;
+  if (!changes_at_the_bound || step == 0) return -1;
+  const int low = voice.RampStart << kRampBoundShift;
+  const int high = voice.RampEnd << kRampBoundShift;
+  const bool down = (control & kDirectionDown) != 0;
+  const int room = down ? voice.Volume - low : high - voice.Volume;
+  if (room < 0) return -1;
+  const int updates = room / step;
+  // The update that meets the bound, unless it wraps past 0 or 4095.
+  const int last = down ? voice.Volume - updates * step : voice.Volume + updates * step;
+  const bool wraps = down ? last < step : last + step > kVolumeMax;
+  return wraps ? -1 : updates;
+}
+
+}  // namespace
 
 uint64_t FramesBeforeRampControlChanges(const Voice& voice, int index, uint32_t frame_counter,
                                         uint64_t most) {
   if (!voice.RampRunning()) return most;
-  Voice ramp = voice;
   const uint32_t phase = ~static_cast<uint32_t>(index);
-  const uint64_t interval = uint64_t{ramp.RampIntervalMask()} + 1;
+  const uint64_t interval = uint64_t{voice.RampIntervalMask()} + 1;
+  const uint64_t first = (phase - frame_counter) & voice.RampIntervalMask();
+  if (const int64_t updates = UpdatesBeforeTheBound(voice); updates >= 0)
+    return std::min(most, first + static_cast<uint64_t>(updates) * interval);
+  Voice ramp = voice;
   // The first update, then one every interval, as WalkVoice steps them.
-  for (uint64_t frame = (phase - frame_counter) & ramp.RampIntervalMask(); frame < most;
-       frame += interval) {
+  for (uint64_t frame = first; frame < most; frame += interval) {
     ramp.StepRamp();
     if (ramp.RampControl != voice.RampControl) return frame;
   }

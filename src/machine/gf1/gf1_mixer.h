@@ -22,8 +22,23 @@ struct VoiceGains {
   bool Silent() const { return Left.Multiplier == 0 && Right.Multiplier == 0; }
 };
 
-// The log-domain gain (256 + m) / 2^(24 - e) of a 12-bit volume, after the
-// pan's attenuation for each side.
+// A pan attenuation that mutes its side whatever the volume.
+constexpr int32_t kMutedSide = 0x10000;
+
+// The log-domain gain (256 + m) / 2^(24 - e) of a 12-bit volume less one
+// side's pan attenuation; muted where that goes below 0.
+inline SideGain SideGainOf(int32_t volume, int32_t attenuation) {
+  const int32_t attenuated = volume - attenuation;
+  if (attenuated < 0) return SideGain{0, 0};
+  return SideGain{256 + (attenuated & 0xFF), 24 - (attenuated >> 8)};
+}
+
+// Each side's attenuation for a pan position (0..15).
+int32_t LeftAttenuation(uint8_t pan);
+int32_t RightAttenuation(uint8_t pan);
+
+// The log-domain gain of a 12-bit volume, after the pan's attenuation for
+// each side.
 VoiceGains GainsOf(uint16_t volume, uint8_t pan);
 
 // Interpolated between the samples at floor(position) and the one after it;

@@ -119,6 +119,50 @@ void Gf1::State::WriteReset(uint8_t value) {
   }
 }
 
+Time Gf1::PollAnswerChangesAt(const PortPoll& poll, Time now) {
+  State& s = *state_;
+  const bool card_poll = poll.SelectPort == voice_select_port_ &&
+                         poll.IndexPort == base_ + kRegisterSelectPort &&
+                         poll.DataPort == data_high_port_;
+  // The poll just made left its voice and its register selected for reading.
+  if (!card_poll || (poll.SelectValue & kVoiceSelectMask) != s.voice_select ||
+      poll.IndexValue != s.register_select || !(poll.IndexValue & kReadRegister))
+    return now;
+  const uint8_t reg = poll.IndexValue & kRegisterNumberMask;
+  // Registers of the whole card change only by writes; in reset the latch
+  // keeps its value; a voice the chip does not visit stands still.
+  if (!IsVoiceRegister(reg) || !s.Running() || s.voice_select >= s.Voices()) return kNever;
+  if (reg != kRampControlReg) return now;
+  return s.RampControlChangesAt(s.voice_select, now);
+}
+
+bool Gf1::WriteIndexedBytes(const IndexedMemoryPorts& ports, uint32_t address, MemoryBlock block,
+                            uint32_t offset, uint32_t count, uint8_t add, Time start, Time access) {
+  const auto port = [&](uint16_t offset_in_card) {
+    return static_cast<uint16_t>(base_ + offset_in_card);
+  };
+  if (ports.IndexPort != port(kRegisterSelectPort) || ports.WordPort != port(kDataLowPort) ||
+      ports.BytePort != port(kDataHighPort) || ports.DataPort != port(kMemoryPort) ||
+      ports.LowIndex != kMemoryAddressLowReg || ports.HighIndex != kMemoryAddressHighReg)
+    return false;
+  State& s = *state_;
+  // Each byte: the low address (its low byte stays in the data latch), the
+  // high address, then the byte, written by its fifth access.
+  constexpr int kAccessesPerByte = 5;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = address + i;
+    s.data_low = static_cast<uint8_t>(at);
+    s.memory_address = (at & 0xFFFFu) | ((at >> 16) & kMemoryAddressHighMask) << 16;
+    const uint32_t from = offset + i;
+    const uint8_t byte = from < block.Size ? block.Base[from] : 0;
+    s.WriteMemory(
+        static_cast<uint8_t>(byte + add),
+        start + (kAccessesPerByte * static_cast<Time>(i) + kAccessesPerByte - 1) * access);
+  }
+  if (count > 0) s.register_select = kMemoryAddressHighReg;
+  return true;
+}
+
 // Nothing read here changes with time: the register latch was taken when
 // selected, and card memory only changes by writes.
 uint8_t Gf1::InOther(uint16_t port, Time /*now*/) {

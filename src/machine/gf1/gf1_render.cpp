@@ -47,6 +47,16 @@ uint64_t Gf1::State::HoldingFrames(int v) const {
   return gf1::FramesBeforeRampControlChanges(voices[v], v, counter, kMostFrames);
 }
 
+// The hold is a frame number of its own: mixing the voice part of the way
+// leaves it as true as before, and only a write to the voice ends it.
+Time Gf1::State::RampControlChangesAt(int v, Time now) {
+  LookAtClock(now);
+  uint64_t& holds = ramp_control_holds_until[v];
+  if (holds <= voice_frames[v]) holds = voice_frames[v] + HoldingFrames(v);
+  if (frames_due > holds) return now;
+  return clock.TimeOfFrame(holds + 1);
+}
+
 void Gf1::State::BringVoiceUp(int v, Time now) {
   if (frames_due - frames_rendered > static_cast<uint64_t>(gf1::kLagFrames)) {
     RenderUpTo(now);

@@ -47,8 +47,8 @@ class FlashCounter : public HostHooks {
 // The default show's opening strobe, orders 0 to 7, from 2 s to 30 s.
 FlashCounter CountStrobe(bool calm) {
   TempDirectory folder;
-  for (const char* file : {"speed-up.s3m", "quarrytn.dat"})
-    fs::copy_file(fs::path(QUARRYTONE_SHOW_DIR) / file, folder.Path() / file);
+  fs::copy_file(QUARRYTONE_DEFAULT_MODULE, folder.Path() / "speed-up.s3m");
+  fs::copy_file(QUARRYTONE_DEFAULT_PICTURES, folder.Path() / "quarrytn.dat");
   FlashCounter counter;
   CalmPictures pictures(counter, calm);
   StretchGate gate(pictures, 2 * kSecond, 30 * kSecond);

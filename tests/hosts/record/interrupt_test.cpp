@@ -24,14 +24,15 @@ TEST(RecorderProcess, SigintLeavesAValidWav) {
   const fs::path wav = folder.Path() / "cut.wav";
   const fs::path fifo = folder.Path() / "trace";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string program = QUARRYTONE_SHOW_DIR "/quarrytone-record";
+  const std::string program = QUARRYTONE_PROGRAM_DIR "/quarrytone-record";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (chdir(QUARRYTONE_SHOW_DIR) != 0) _exit(99);
+    if (chdir(folder.Path().c_str()) != 0) _exit(99);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     execl(program.c_str(), program.c_str(), "--wav", wav.c_str(), "--trace", fifo.c_str(),
+          "--module", QUARRYTONE_DEFAULT_MODULE, "--pictures", QUARRYTONE_DEFAULT_PICTURES,
           static_cast<char*>(nullptr));
     _exit(98);
   }

@@ -15,7 +15,7 @@
 #include "driver/driver.h"
 #include "fixtures/machine_harness.h"
 #include "hosts/common/stop_signals.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "hosts/record/wav_writer.h"
 #include "platform/platform.h"
 

@@ -13,7 +13,7 @@
 #include "fixtures/machine_harness.h"
 #include "fixtures/picture_file_fixture.h"
 #include "fixtures/small_song_fixture.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "s3m_writer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "driver/driver.h"
 #include "fixtures/machine_harness.h"
 #include "hosts/record/frame_writer.h"
-#include "hosts/record/record_test_support.h"
+#include "hosts/record/record_fixture.h"
 #include "player/player.h"
 
 namespace {
@@ -47,8 +47,8 @@ Recording Record(const fs::path& folder, const std::string& name, std::vector<st
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   CapturedStream out, err;
   Recording recording;
-  recording.Run.Status =
-      RecorderMain(argv, Program{ZeroSystemGlobals, Main}, out.File(), err.File(), ReadPosition);
+  recording.Run.Status = RecorderMain(argv, Program{ZeroSystemGlobals, Main}, out.File(),
+                                      err.File(), std::nullopt, ReadPosition);
   recording.Run.Out = out.Text();
   recording.Run.Err = err.Text();
   recording.Wav = ReadWav(name + ".wav");
@@ -144,8 +144,8 @@ class RecordedStretch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new TempDirectory();
-    for (const char* file : {"speed-up.s3m", "quarrytn.dat"})
-      fs::copy_file(fs::path(QUARRYTONE_SHOW_DIR) / file, folder_->Path() / file);
+    fs::copy_file(QUARRYTONE_DEFAULT_MODULE, folder_->Path() / "speed-up.s3m");
+    fs::copy_file(QUARRYTONE_DEFAULT_PICTURES, folder_->Path() / "quarrytn.dat");
     whole_ = new Recording(
         Record(folder_->Path(), "whole", {"--max-seconds", std::to_string(kWholeSeconds)}));
     keyed_ =
@@ -223,14 +223,14 @@ TEST(RecordStretchOptions, StretchesThatCannotBeRecordedAreRefused) {
 
 TEST(RecordStretchOptions, AnOrderTheRunNeverReachesIsSaid) {
   TempDirectory folder;
-  for (const char* file : {"speed-up.s3m", "quarrytn.dat"})
-    fs::copy_file(fs::path(QUARRYTONE_SHOW_DIR) / file, folder.Path() / file);
+  fs::copy_file(QUARRYTONE_DEFAULT_MODULE, folder.Path() / "speed-up.s3m");
+  fs::copy_file(QUARRYTONE_DEFAULT_PICTURES, folder.Path() / "quarrytn.dat");
   WorkingFolder here(folder.Path());
   std::vector<const char*> argv = {"--key-at", "2", "--from-order", "10"};
   CapturedStream out, err;
-  EXPECT_EQ(
-      RecorderMain(argv, Program{ZeroSystemGlobals, Main}, out.File(), err.File(), ReadPosition),
-      64);
+  EXPECT_EQ(RecorderMain(argv, Program{ZeroSystemGlobals, Main}, out.File(), err.File(),
+                         std::nullopt, ReadPosition),
+            64);
   EXPECT_NE(err.Text().find("never reaches order 10, row 0"), std::string::npos) << err.Text();
 }
 

@@ -36,7 +36,7 @@ TEST(CardCollector, SoundComesInSmallPieces) {
   hooks.Add(&collector);
   hooks.Add(&pieces);
   Machine machine(MachineConfig{}, &hooks);
-  collector.Attach(machine.Card());
+  collector.Attach(&machine);
   const RunResult result = machine.Run(Program{nullptr, WaitATenthOfASecond});
   ASSERT_EQ(result.ExitCode, 0);
   ASSERT_GT(pieces.Rate, 0);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/machine_harness.h"
 #include "hosts/common/captured_stream.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/window/real_time/wall_clock.h"
@@ -167,6 +168,42 @@ TEST(WindowHost, TheWindowsChordsDoTheirWorkAndNeverReachTheShow) {
   EXPECT_EQ(Bytes(Scratch() / "settings"), "volume=0.9\nmuted=no\n");
 }
 
+// Exits 0 when DOS opens the module, else with DOS's error number.
+[[noreturn]] void OpenTheModule() {
+  FileHandle handle;
+  const uint16_t error = FileOpenRead("SPEED-UP.S3M", &handle);
+  if (error == 0) FileClose(handle);
+  ProcessExit(static_cast<uint8_t>(error));
+}
+
+// Started from a folder without the show, the window takes the default
+// show's file; without a default show DOS finds no file (2).
+TEST(WindowHost, TakesTheDefaultShowsFileMissingHere) {
+  Drivers drivers("dummy", "disk");
+  const std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                     ("quarrytone-window-show-" + std::to_string(getpid()));
+  const std::filesystem::path show = base / "show", empty = base / "empty";
+  std::filesystem::create_directories(show);
+  std::filesystem::create_directories(empty);
+  std::fclose(std::fopen((show / "speed-up.s3m").c_str(), "wb"));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(empty);
+  for (const bool with_default : {true, false}) {
+    CapturedStream out, err;
+    WindowHostSettings settings;
+    settings.HoldLastScreen = false;
+    settings.TerminalFd = -1;
+    settings.Out = out.File();
+    settings.Err = err.File();
+    if (with_default) settings.DefaultShow = show;
+    EXPECT_EQ(WindowMain(Program{nullptr, OpenTheModule}, WindowOptions{}, settings),
+              with_default ? 0 : 2)
+        << err.Text();
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(base);
+}
+
 bool reached_the_end = false;
 
 void QuitWithCtrlQ() {
@@ -184,8 +221,9 @@ TEST(WindowHost, CtrlQQuitsAtOnce) {
   EXPECT_FALSE(reached_the_end);
 }
 
-// A seek runs the program again from its start, unseen, to the target: the
-// runs are counted here, outside the program's own globals.
+// A seek runs the program again from its start, unseen, to the target, and
+// a dropped file starts it again: the runs are counted here, outside the
+// program's own globals.
 int runs = 0;
 
 // Presses a key, then seeks with `chord` once the key is there; the replay
@@ -298,12 +336,8 @@ TEST(WindowProgram, HelpVersionAndBadUsageStartNoShow) {
     std::string Out, Err;
   };
   const Case cases[] = {
-      {{"--version"}, 0, "quarrytone " QUARRYTONE_VERSION "\n", ""},
+      {{"--version"}, 0, VersionLine("quarrytone") + "\n", ""},
       {{"--bogus"}, 64, "", "quarrytone: unknown option '--bogus' (see --help)\n"},
-      {{"song.s3m"},
-       64,
-       "",
-       "quarrytone: unexpected argument 'song.s3m' (quarrytone takes options only; see --help)\n"},
       {{"--module"}, 64, "", "quarrytone: --module needs a value (FILE)\n"},
   };
   for (const Case& c : cases) {
@@ -316,14 +350,108 @@ TEST(WindowProgram, HelpVersionAndBadUsageStartNoShow) {
     EXPECT_EQ(out.Text(), c.Out);
     EXPECT_EQ(err.Text(), c.Err);
   }
-  CapturedStream out;
-  WindowHostSettings settings;
-  settings.Out = out.File();
-  const char* help[] = {"--help"};
-  EXPECT_EQ(WindowProgram(help, Program{nullptr, [] { ProcessExit(99); }}, settings), 0);
-  for (const char* fact : {"--module FILE", "--pictures FILE", "--full-screen", "Pause", "F11",
-                           "flashes", "130", "143"})
-    EXPECT_NE(out.Text().find(fact), std::string::npos) << fact;
+  for (const char* asked : {"--help", "-h"}) {
+    CapturedStream out;
+    WindowHostSettings settings;
+    settings.Out = out.File();
+    const char* help[] = {asked};
+    EXPECT_EQ(WindowProgram(help, Program{nullptr, [] { ProcessExit(99); }}, settings), 0);
+    for (const char* fact : {"--module FILE", "--pictures FILE", "--full-screen", "Pause", "F11",
+                             "flashes", "130", "143", "SCRM", "dropped"})
+      EXPECT_NE(out.Text().find(fact), std::string::npos) << asked << ": " << fact;
+  }
+}
+
+// A file without an option is the module when its bytes 44 to 47 are "SCRM",
+// else the pictures, whatever its name; one of each.
+TEST(WindowProgram, APlainFileArgumentIsTheModuleOrThePicturesByItsBytes) {
+  TempDirectory folder;
+  std::vector<uint8_t> module(64, 0);
+  std::copy_n("SCRM", 4, module.begin() + 44);
+  folder.Write("tune.dat", module);
+  folder.Write("art.s3m", std::vector<uint8_t>(64, 'S'));
+  folder.Write("short", std::vector<uint8_t>{'S', 'C', 'R', 'M'});
+  const std::string tune = (folder.Path() / "tune.dat").string();
+  const std::string art = (folder.Path() / "art.s3m").string();
+  const std::string short_file = (folder.Path() / "short").string();
+  const std::string missing = (folder.Path() / "missing.s3m").string();
+  struct Case {
+    std::vector<std::string> Args;
+    std::optional<std::string> Module, Pictures;
+    std::string Message;  // empty: the line is good
+  };
+  const Case cases[] = {
+      {{tune}, tune, std::nullopt, ""},
+      {{art}, std::nullopt, art, ""},
+      {{art, tune}, tune, art, ""},
+      {{short_file}, std::nullopt, short_file, ""},
+      // Not readable: the show's own message will name it, as pictures.
+      {{missing}, std::nullopt, missing, ""},
+      {{"--pictures", "x.dat", tune}, tune, "x.dat", ""},
+      {{tune, tune},
+       {},
+       {},
+       "two modules given, " + tune + " and " + tune + ": the show plays one of each"},
+      {{"--module", "x.s3m", tune},
+       {},
+       {},
+       "two modules given, x.s3m and " + tune + ": the show plays one of each"},
+      {{art, short_file},
+       {},
+       {},
+       "two picture files given, " + art + " and " + short_file + ": the show plays one of each"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<const char*> args = ArgumentPointers(c.Args);
+    const WindowCommandLine line = ParseWindowOptions(args);
+    EXPECT_EQ(line.Message, c.Message) << c.Args[0];
+    if (!c.Message.empty()) {
+      EXPECT_EQ(line.Action, CommandLineAction::kBadUsage);
+      continue;
+    }
+    EXPECT_EQ(line.Options.Files.Module, c.Module) << c.Args[0];
+    EXPECT_EQ(line.Options.Files.Pictures, c.Pictures) << c.Args[0];
+  }
+}
+
+// A file dropped onto the window starts the show again, with that file in
+// the place its bytes say (its runs counted in `runs`, above).
+std::string dropped_module;
+uint8_t first_byte_seen = 0;
+
+void DropAModuleThenReadIt() {
+  if (++runs == 1) {
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(dropped_module.c_str());
+    Push(event);
+    for (int i = 0; i < 600; ++i) DelayMilliseconds(5);
+    ProcessExit(9);
+  }
+  FileHandle handle = 0;
+  if (FileOpenRead("SPEED-UP.S3M", &handle) == 0) {
+    FileRead(handle, &first_byte_seen, 1);
+    FileClose(handle);
+  }
+  ProcessExit(5);
+}
+
+TEST(WindowHost, ADroppedFileStartsTheShowAgainWithIt) {
+  Drivers drivers("dummy", "disk");
+  TempDirectory folder;
+  std::vector<uint8_t> module(64, 0x5A);
+  std::copy_n("SCRM", 4, module.begin() + 44);
+  folder.Write("dropped.bin", module);
+  dropped_module = (folder.Path() / "dropped.bin").string();
+  runs = 0;
+  first_byte_seen = 0;
+  const HostRun run = RunHost(DropAModuleThenReadIt);
+  EXPECT_EQ(run.Status, 5);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(first_byte_seen, 0x5A);
+  EXPECT_NE(run.Err.find("quarrytone: playing again with the module " + dropped_module + "\n"),
+            std::string::npos)
+      << run.Err;
 }
 
 // Without a window the terminal alone wakes the machine: a byte typed there is

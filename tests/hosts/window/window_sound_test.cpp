@@ -160,6 +160,11 @@ TEST(SoundProducer, ABurstFillsTheRingOnlyToItsCeiling) {
   producer.Audio(tenth.data(), 4800, 48000);
   EXPECT_EQ(ring.Fill(), ceiling);
   EXPECT_EQ(producer.Report().DroppedFrames, 2 * 4800 - ceiling);
+  // Silence left out loses nothing that would be heard: counted apart.
+  const std::vector<int16_t> quiet(2 * 4800, 0);
+  producer.Audio(quiet.data(), 4800, 48000);
+  EXPECT_EQ(producer.Report().DroppedFrames, 2 * 4800 - ceiling);
+  EXPECT_EQ(producer.Report().DroppedSilentFrames, 4800u);
 }
 
 // A wall clock that moves only when told to.

@@ -31,7 +31,7 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --font FILE   the TrueType font for the words (required)\n"
     "  --sizes       list each picture's packed size against its slot\n"
-    "  --help, --version\n";
+    "  -h, --help, --version\n";
 
 constexpr Rgb kWhite = {255, 255, 255};
 
@@ -97,7 +97,7 @@ void WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::stri
 int Make(const Request& request, std::ostream& out, std::ostream& err) {
   std::vector<uint8_t> bytes;
   if (std::string error = ReadRegularFile(request.Source, kMostSourceBytes, bytes); !error.empty())
-    throw FileProblem(request.Source, error);
+    throw FileError(request.Source, error);
   const std::vector<PictureSource> sources = ParsePictureSource(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), request.Source);
   const Font font(request.Font);

@@ -42,8 +42,6 @@ double Exp(double x) {
   return std::ldexp(sum, static_cast<int>(k));
 }
 
-double DecayPerSample(double seconds, double rate) { return Exp(-1.0 / (seconds * rate)); }
-
 double Noise::Next() {
   state_ ^= state_ << 13;
   state_ ^= state_ >> 17;

@@ -14,9 +14,6 @@ double Sin(double x);
 double Cos(double x);
 double Exp(double x);
 
-// The per-sample factor of a decay that falls to 1/e in `seconds`.
-double DecayPerSample(double seconds, double rate);
-
 // Deterministic white noise in -1..1.
 class Noise {
  public:

@@ -31,10 +31,10 @@ constexpr std::array<Entry, 16> kRecipes = {{
 
 }  // namespace
 
-std::vector<std::string_view> RecipeNames() {
-  std::vector<std::string_view> names;
-  for (const Entry& entry : kRecipes) names.push_back(entry.Name);
-  return names;
+std::string RecipeNameList() {
+  std::string list;
+  for (const Entry& entry : kRecipes) list.append(list.empty() ? "" : ", ").append(entry.Name);
+  return list;
 }
 
 std::optional<SynthSample> Synthesise(std::string_view recipe) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,8 @@ struct SynthSample {
   int NativePitch = 48;
 };
 
-// The recipe names, in a fixed order.
-std::vector<std::string_view> RecipeNames();
+// The recipe names, in a fixed order, as one line: "kick, snare, ...".
+std::string RecipeNameList();
 
 // Makes the sample of a recipe; nullopt for an unknown name.
 std::optional<SynthSample> Synthesise(std::string_view recipe);

@@ -40,12 +40,12 @@ struct StepRecord {
 uint16_t PictureOnScreen(const std::vector<uint8_t>& screen);
 void WriteMarkedPictures();
 
-class ShowBench {
+class ShowFixture {
  public:
   static constexpr uint16_t kKey = 0x3920;
 
-  explicit ShowBench(const MachineConfig& config = {});
-  ~ShowBench();
+  explicit ShowFixture(const MachineConfig& config = {});
+  ~ShowFixture();
 
   // Runs `body` as the whole program (globals zeroed first).
   RunResult Run(std::function<void()> body);
@@ -74,9 +74,9 @@ class ShowBench {
   uint16_t ticks_in_step_ = 0;
 };
 
-namespace show_bench {
+namespace show_fixture {
 inline std::function<void()> stashed_body;
-inline ShowBench* running_bench = nullptr;
+inline ShowFixture* running_fixture = nullptr;
 inline void RunStashedBody() { stashed_body(); }
 
 constexpr uint16_t kPicControlPort = 0x20;
@@ -85,7 +85,7 @@ constexpr uint16_t kPitControlPort = 0x43;
 constexpr uint16_t kPitChannel0Port = 0x40;
 constexpr uint8_t kChannel0Rate = 0x34;
 constexpr uint16_t kDivisor100Hz = 11932;
-}  // namespace show_bench
+}  // namespace show_fixture
 
 inline uint16_t PictureOnScreen(const std::vector<uint8_t>& screen) {
   for (uint16_t i = 1; i < 64000; ++i)
@@ -101,46 +101,46 @@ inline void WriteMarkedPictures() {
   }
 }
 
-inline ShowBench::ShowBench(const MachineConfig& config)
+inline ShowFixture::ShowFixture(const MachineConfig& config)
     : Pc(std::make_unique<Machine>(config, &Hooks)) {}
-inline ShowBench::~ShowBench() = default;
+inline ShowFixture::~ShowFixture() = default;
 
-inline RunResult ShowBench::Run(std::function<void()> body) {
-  show_bench::stashed_body = std::move(body);
-  const RunResult result = Pc->Run(Program{ZeroSystemGlobals, show_bench::RunStashedBody});
-  show_bench::stashed_body = nullptr;
+inline RunResult ShowFixture::Run(std::function<void()> body) {
+  show_fixture::stashed_body = std::move(body);
+  const RunResult result = Pc->Run(Program{ZeroSystemGlobals, show_fixture::RunStashedBody});
+  show_fixture::stashed_body = nullptr;
   return result;
 }
 
-inline RunResult ShowBench::RunScript(std::vector<ScriptStep> steps,
-                                      std::function<void()> prepare) {
+inline RunResult ShowFixture::RunScript(std::vector<ScriptStep> steps,
+                                        std::function<void()> prepare) {
   script_ = std::move(steps);
   step_ = 0;
   ticks_in_step_ = 0;
-  show_bench::running_bench = this;
+  show_fixture::running_fixture = this;
   const RunResult result = Run([&] {
     SetVideoMode(0x13);
     WriteMarkedPictures();
     if (prepare) prepare();
     StartStep();
     SetInterruptVector(8, ScriptTick);
-    PortWrite8(show_bench::kPitControlPort, show_bench::kChannel0Rate);
-    PortWrite8(show_bench::kPitChannel0Port, show_bench::kDivisor100Hz & 0xFF);
-    PortWrite8(show_bench::kPitChannel0Port, show_bench::kDivisor100Hz >> 8);
+    PortWrite8(show_fixture::kPitControlPort, show_fixture::kChannel0Rate);
+    PortWrite8(show_fixture::kPitChannel0Port, show_fixture::kDivisor100Hz & 0xFF);
+    PortWrite8(show_fixture::kPitChannel0Port, show_fixture::kDivisor100Hz >> 8);
     ShowScript();
     Record();  // the step in which the show ended
     KeyWaitingAfterShow = KeyWaiting();
   });
-  show_bench::running_bench = nullptr;
+  show_fixture::running_fixture = nullptr;
   return result;
 }
 
-inline void ShowBench::ScriptTick() {
-  PortWrite8(show_bench::kPicControlPort, show_bench::kEndOfInterrupt);
-  show_bench::running_bench->OnTick();
+inline void ShowFixture::ScriptTick() {
+  PortWrite8(show_fixture::kPicControlPort, show_fixture::kEndOfInterrupt);
+  show_fixture::running_fixture->OnTick();
 }
 
-inline void ShowBench::OnTick() {
+inline void ShowFixture::OnTick() {
   TickPictures.push_back(CurrentPicture);
   if (step_ >= script_.size() || ++ticks_in_step_ < script_[step_].Ticks) return;
   Record();
@@ -149,7 +149,7 @@ inline void ShowBench::OnTick() {
   StartStep();
 }
 
-inline void ShowBench::StartStep() {
+inline void ShowFixture::StartStep() {
   if (step_ >= script_.size()) {
     PlayerPosition.OrderPosition = 63;
     PlayerPosition.Row = 12;
@@ -160,19 +160,19 @@ inline void ShowBench::StartStep() {
   if (script_[step_].Key) Pc->PressKey(kKey);
 }
 
-inline void ShowBench::Record() {
+inline void ShowFixture::Record() {
   Steps.push_back({CurrentPicture, ColourPhase, BackgroundColour, ForegroundColour, SequenceCounter,
                    Hooks.Accesses.size(), Screen()});
 }
 
-inline std::vector<uint8_t> ShowBench::Screen() const {
+inline std::vector<uint8_t> ShowFixture::Screen() const {
   std::vector<uint8_t> screen(65536);
   for (uint32_t i = 0; i < screen.size(); ++i)
     screen[i] = Pc->Display().FrameBufferByte(static_cast<uint16_t>(i));
   return screen;
 }
 
-inline std::vector<uint8_t> ShowBench::WritesTo(uint16_t port, size_t from, size_t to) const {
+inline std::vector<uint8_t> ShowFixture::WritesTo(uint16_t port, size_t from, size_t to) const {
   std::vector<uint8_t> values;
   for (size_t i = from; i < to && i < Hooks.Accesses.size(); ++i) {
     const PortAccess& access = Hooks.Accesses[i];

@@ -22,11 +22,11 @@ class AudioKeeper : public HostHooks {
   size_t Frames() const { return Samples.size() / 2; }
 };
 
-class Gf1Rig {
+class Gf1Fixture {
  public:
   static constexpr uint16_t kBase = 0x240;
 
-  explicit Gf1Rig(uint32_t memory_kib = 1024) : card(kBase, memory_kib, &audio) {}
+  explicit Gf1Fixture(uint32_t memory_kib = 1024) : card(kBase, memory_kib, &audio) {}
 
   AudioKeeper audio;
   Gf1 card;
