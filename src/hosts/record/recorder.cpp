@@ -1,6 +1,9 @@
 #include "hosts/record/recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/stretch_gate.h"
 #include "hosts/record/progress_line.h"
@@ -100,14 +104,21 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, StretchGate* g
 }
 
 // The machine time the run is expected to take, for the progress line: to the
-// limit given, or to about the end of the show after the first key press.
-std::optional<Time> ExpectedLength(const RecordOptions& options) {
+// limit or the stretch's end given, or to about the end of the show after the first key press;
+// else, where the line shows (a terminal), to where a walk of the song
+// without output ends, which costs a small share of the recording.
+std::optional<Time> ExpectedLength(const RecordOptions& options, const Program& program,
+                                   std::FILE* err) {
   std::optional<Time> length;
-  if (options.LimitGiven) length = options.Machine.StopAt;
+  if (options.LimitGiven || options.To) length = options.Machine.StopAt;
   if (!options.KeyPresses.empty()) {
     const Time after_key =
         *std::min_element(options.KeyPresses.begin(), options.KeyPresses.end()) + kClosingAfterKey;
     if (!length || after_key < *length) length = after_key;
+  }
+  if (!length && isatty(fileno(err)) == 1) {
+    const SongMap map = WalkSong(options.Machine, program, [] { return SongPosition{}; }, {});
+    if (map.Ends) length = map.End;  // a song that runs to the limit leaves the share unknown
   }
   return length;
 }
@@ -120,7 +131,7 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
-  ProgressLine progress(err, ExpectedLength(options));
+  ProgressLine progress(err, ExpectedLength(options, program, err));
   HookFanOut hooks, recorded;
   outputs.AddTo(recorded);
   // --calm holds pictures back on their way to the outputs; a stretch lets
