@@ -35,9 +35,9 @@ void Address(Gf1& card, uint8_t high_reg, uint32_t address) {
 }
 
 // Sixteen looping voices over 64 KiB of noise-like data, at different
-// pitches and pans; half of them ramping their volume up and down at a slow
-// rate, the other half at a steady volume.
-void StartSixteenVoices(Gf1& card) {
+// pitches and pans; half of them ramping their volume up and down at
+// `ramp_rate` (the ramp rate register), the other half at a steady volume.
+void StartSixteenVoices(Gf1& card, uint8_t ramp_rate) {
   Reg8(card, 0x4C, 0x01);
   Reg8(card, 0x4C, 0x03);
   card.Out(kBase, 0x01, 0);
@@ -59,16 +59,18 @@ void StartSixteenVoices(Gf1& card) {
     Reg8(card, 0x0C, static_cast<uint8_t>(v % 16));
     Reg8(card, 0x07, 0x40);
     Reg8(card, 0x08, 0xD0);
-    Reg8(card, 0x06, v % 2 ? 0x41 : 0x01);
+    Reg8(card, 0x06, v % 2 ? ramp_rate : 0x01);
     Reg8(card, 0x0D, v % 2 ? 0x18 : 0x03);
     Reg8(card, 0x00, 0x08);
   }
 }
 
+// range(0): the ramp rate register of the ramping voices: one step every 8
+// frames (41h), or every frame (01h), as a volume slide's ramps run.
 void BM_MixSixteenVoices(benchmark::State& state) {
   DiscardAudio hooks;
   Gf1 card(kBase, 1024, &hooks);
-  StartSixteenVoices(card);
+  StartSixteenVoices(card, static_cast<uint8_t>(state.range(0)));
   const uint64_t start = card.FramesRendered();
   Time now = 0;
   for (auto _ : state) {
@@ -81,7 +83,7 @@ void BM_MixSixteenVoices(benchmark::State& state) {
   state.counters["percent_of_a_core"] = benchmark::Counter(
       frames / 38587.5 / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MixSixteenVoices);
+BENCHMARK(BM_MixSixteenVoices)->Arg(0x41)->Arg(0x01);
 
 }  // namespace
 

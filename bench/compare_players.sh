@@ -2,13 +2,17 @@
 # Times quarrytone-record --wav against the module players xmp and openmpt123
 # on the same modules at the card's rate of 41,160 Hz, the programs taking
 # turns run by run, and prints for each module the median wall time of each
-# program, its speed and how many times our speed is its speed.
+# program, its speed and how many times our speed is its speed. Beside them
+# the write floor: the time to write the same WAV bytes, already in memory,
+# with one write loop (bench/write_floor), so that "ours/it" on its row is
+# the share of the floor's speed the recorder reaches.
 #
 #   bench/compare_players.sh [MODULE...]
 #
 # Without modules: the default song (with its pictures, also once more with
-# --frames) and the songs listed in the README of QUARRYTONE_MODULES_DIR
-# (default ../shared/modules beside the source tree), where present.
+# --frames and once with --video, each beside --wav) and the songs listed in
+# the README of QUARRYTONE_MODULES_DIR (default ../shared/modules beside the
+# source tree), where present.
 #
 # The recorder's speed is machine seconds per wall second (the whole emulated
 # PC, start-up and the closing hold included); a player's is song seconds per
@@ -22,14 +26,18 @@
 # Environment: RUNS (default 5), BENCH_CPU (a CPU number: every audio-only run
 # pinned to it, which takes the host's moves between CPUs out of the
 # figures; default: not pinned), RECORDER (default
-# build/release/show/quarrytone-record), QUARRYTONE_MODULES_DIR, BENCH_TMPDIR
+# build/release/show/quarrytone-record), WRITE_FLOOR (default
+# build/release/bench/write_floor), QUARRYTONE_MODULES_DIR, BENCH_TMPDIR
 # (default /dev/shm, else the system's).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 modules_dir=${QUARRYTONE_MODULES_DIR:-$source_dir/../shared/modules}
 recorder=${RECORDER:-$source_dir/build/release/show/quarrytone-record}
-show_dir=$(dirname "$recorder")
+write_floor=${WRITE_FLOOR:-$source_dir/build/release/bench/write_floor}
+# The default show as that build made it, not the show folder's files, which
+# may be a user's own.
+built_dir=$(dirname "$(dirname "$recorder")")/assets
 runs=${RUNS:-5}
 rate=41160
 hold=30  # machine seconds beyond the song: start-up, fade-out, the closing hold
@@ -75,6 +83,11 @@ run_program() {
       # Not pinned: the PNG writers are threads of their own.
       "${wrap[@]:0:${#wrap[@]}-${#pin[@]}}" "$recorder" --wav ours.wav --frames frames \
         --max-seconds "$limit" >/dev/null || status=$? ;;
+    ours-video)
+      # Not pinned either: the encoders run on threads of their own.
+      "${wrap[@]:0:${#wrap[@]}-${#pin[@]}}" "$recorder" --wav ours.wav --video ours.mp4 \
+        --max-seconds "$limit" >/dev/null || status=$? ;;
+    floor) "${wrap[@]}" "$write_floor" floor-source.wav floor.wav >floor.txt ;;
     xmp) "${wrap[@]}" xmp --norc --nocmd --quiet -f "$rate" -o xmp.wav speed-up.s3m &>/dev/null ;;
     openmpt123)
       "${wrap[@]}" openmpt123 --batch --quiet --no-float --samplerate "$rate" -o openmpt.wav \
@@ -84,7 +97,9 @@ run_program() {
 }
 
 output_of() {
-  case $1 in ours | ours-frames) echo ours.wav ;; xmp) echo xmp.wav ;; *) echo openmpt.wav ;; esac
+  case $1 in
+    ours*) echo ours.wav ;; xmp) echo xmp.wav ;; floor) echo floor.wav ;; *) echo openmpt.wav ;;
+  esac
 }
 
 # The last run's output goes before the clock starts: freeing it is no part of
@@ -92,11 +107,13 @@ output_of() {
 clear_output() {
   rm -f "$(output_of "$1")"
   [[ $1 != ours-frames ]] || rm -rf frames
+  [[ $1 != ours-video ]] || rm -f ours.mp4
 }
 
 label_of() {
   case $1 in
-    ours) echo "quarrytone-record" ;; ours-frames) echo "  with --frames" ;; *) echo "$1" ;;
+    ours) echo "quarrytone-record" ;; ours-frames) echo "  with --frames" ;;
+    ours-video) echo "  with --video" ;; floor) echo "write floor" ;; *) echo "$1" ;;
   esac
 }
 
@@ -113,13 +130,18 @@ compare() {
       "$(label_of ours)" "$status"
     return
   fi
+  cp ours.wav floor-source.wav
   for ((round = 0; round < runs; ++round)); do
     for ((i = 0; i < ${#programs[@]}; ++i)); do
       p=${programs[(i + round) % ${#programs[@]}]}
       clear_output "$p"
       start=$EPOCHREALTIME
       run_program "$p"
-      times[$p]+="$(echo "$EPOCHREALTIME - $start" | bc) "
+      if [[ $p == floor ]]; then
+        times[$p]+="$(cat floor.txt) "  # its own clock: the writing alone
+      else
+        times[$p]+="$(echo "$EPOCHREALTIME - $start" | bc) "
+      fi
     done
   done
   for p in "${programs[@]}"; do
@@ -127,6 +149,7 @@ compare() {
     clear_output "$p"
     PEAK=1 run_program "$p"
     peak[$p]=$(tail -1 peak.txt)
+    [[ $p != floor ]] || peak[$p]=-  # the whole file in memory: no figure to compare
   done
   local ours_speed
   ours_speed=$(echo "${seconds[ours]} / $(median ${times[ours]})" | bc -l)
@@ -136,7 +159,7 @@ compare() {
     speed=$(echo "${seconds[$p]} / $wall" | bc -l)
     ratio=-
     [[ $p == ours* ]] || ratio=$(printf '%.2f' "$(echo "$ours_speed / $speed" | bc -l)")
-    printf '%-22s %-18s %9.3f %9.1f %10.0f %9s %9d\n' "$name" "$(label_of "$p")" "$wall" \
+    printf '%-22s %-18s %9.3f %9.1f %10.0f %9s %9s\n' "$name" "$(label_of "$p")" "$wall" \
       "${seconds[$p]}" "$speed" "$ratio" "${peak[$p]}"
     name=""
   done
@@ -151,12 +174,13 @@ real_songs() {
 
 install_players
 [[ -x $recorder ]] || fail "$recorder not found (build the release preset first)"
+[[ -x $write_floor ]] || fail "$write_floor not found (build the release preset first)"
 recorder=$(realpath "$recorder")
 modules=("$@")
 default_song=0
 if [[ ${#modules[@]} -eq 0 ]]; then
   default_song=1
-  modules=("$show_dir/speed-up.s3m")
+  modules=("$built_dir/song/speed-up.s3m")
   mapfile -t -O 1 modules < <(real_songs)
 fi
 
@@ -171,11 +195,11 @@ for module in "${modules[@]}"; do
   [[ -f $module ]] || fail "$module not found"
   rm -rf "${work:?}"/*
   cp "$module" "$work/speed-up.s3m"
-  if [[ $default_song -eq 1 && $module == "$show_dir/speed-up.s3m" ]]; then
-    cp "$show_dir/quarrytn.dat" "$work/"
-    (cd "$work" && compare "default song" ours ours-frames xmp openmpt123)
+  if [[ $default_song -eq 1 && $module == "$built_dir/song/speed-up.s3m" ]]; then
+    cp "$built_dir/pictures/quarrytn.dat" "$work/"
+    (cd "$work" && compare "default song" ours ours-frames ours-video xmp openmpt123 floor)
   else
     head -c $((50001 + 768 + 64000)) /dev/zero >"$work/quarrytn.dat"
-    (cd "$work" && compare "$(basename "$module")" ours xmp openmpt123)
+    (cd "$work" && compare "$(basename "$module")" ours xmp openmpt123 floor)
   fi
 done

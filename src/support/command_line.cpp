@@ -49,10 +49,10 @@ ParsedCommandLine ParseCommandLine(
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    if (name == "--help" || name == "--version") {
+    if (name == "--help" || name == "-h" || name == "--version") {
       if (inline_value) return BadUsage(std::string(name) + " takes no value");
       if (line.Action == CommandLineAction::kRun)
-        line.Action = name == "--help" ? CommandLineAction::kHelp : CommandLineAction::kVersion;
+        line.Action = name == "--version" ? CommandLineAction::kVersion : CommandLineAction::kHelp;
       continue;
     }
     size_t found = names.size();
@@ -77,7 +77,9 @@ ParsedCommandLine ParseCommandLine(
 }
 
 std::string OptionHelp(const OptionName& name, std::string_view help, size_t column) {
-  std::string text = "  " + std::string(name.Long);
+  std::string text = "  ";
+  if (!name.Short.empty()) text.append(name.Short).append(", ");
+  text.append(name.Long);
   if (!name.ValueName.empty()) text.append(" ").append(name.ValueName);
   text.resize(std::max(column, text.size() + 1), ' ');
   for (size_t start = 0;;) {
@@ -91,7 +93,7 @@ std::string OptionHelp(const OptionName& name, std::string_view help, size_t col
 }
 
 std::string StandardOptionsHelp(size_t column, bool end_of_options) {
-  std::string text = OptionHelp({"--help", "", ""}, "show this help and exit", column) +
+  std::string text = OptionHelp({"--help", "-h", ""}, "show this help and exit", column) +
                      OptionHelp({"--version", "", ""}, "show the version and exit", column);
   if (end_of_options) text += OptionHelp({"--", "", ""}, "end of options", column);
   return text;

@@ -18,7 +18,7 @@ NumberFault ParseDigits(std::string_view text, uint64_t base, uint64_t max, uint
   uint64_t result = 0;
   for (char c : text) {
     const auto digit = static_cast<uint64_t>(DigitValue(c, base));
-    if (result > (max - digit) / base) return NumberFault::kTooLarge;
+    if (digit > max || result > (max - digit) / base) return NumberFault::kTooLarge;
     result = result * base + digit;
   }
   value = result;

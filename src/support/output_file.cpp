@@ -8,10 +8,29 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "support/side_files.h"
 
 namespace {
+
+// A file about to be replaced, held open so that the rename over it only
+// takes its name: the space it takes (40 MB of a WAV, say) is freed when it is
+// closed, on a thread of its own, not on the run's way out. -1 when there is
+// none (or it cannot be opened: then the rename frees it, as ever).
+int HoldReplaced(const std::filesystem::path& path) {
+  // Nonblocking: a pipe put there since Create must not stop the commit.
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+void ReleaseReplaced(int fd) {
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);  // no thread to be had: freed here instead
+  }
+}
 
 mode_t CreationMode() {
   static const mode_t mode = [] {
@@ -136,8 +155,11 @@ std::string OutputFile::Commit() {
     const int copy = ::dup(fd_);
     if (copy < 0 || (::close(copy) != 0 && errno != EINTR)) FailWithErrno("cannot write");
   }
-  if (error_.empty() && !direct_ && ::rename(written_.c_str(), target_.c_str()) != 0)
-    FailWithErrno("cannot move into place");
+  if (error_.empty() && !direct_) {
+    const int replaced = HoldReplaced(target_);
+    if (::rename(written_.c_str(), target_.c_str()) != 0) FailWithErrno("cannot move into place");
+    ReleaseReplaced(replaced);
+  }
   if (!error_.empty()) ::unlink(written_.c_str());
   Close();
   written_.clear();

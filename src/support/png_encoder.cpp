@@ -201,6 +201,7 @@ std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const
   }
   ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
   compressed.resize(ok ? stream.total_out : 0);
+  compressed.shrink_to_fit();  // kept for later frames: the bound is ten times the size
   deflateEnd(&stream);
   return compressed;
 }

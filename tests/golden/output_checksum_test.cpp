@@ -242,13 +242,13 @@ ShowChecksums RecordSmallShow(const char* name, const s3m::Module& song, const c
   return Record(name, folder.Path(), {"--key-at", key_at});
 }
 
-// The default show in a copy of its folder, so that nothing is written beside
-// the built programs.
+// The default show as the build makes it, in a folder of its own: nothing is
+// written beside the built programs, and a user's own files in the show
+// folder are not what is pinned here.
 ShowChecksums RecordDefaultShow() {
   TempDirectory folder;
-  for (const char* file : {"speed-up.s3m", "quarrytn.dat"}) {
-    fs::copy_file(fs::path(QUARRYTONE_SHOW_DIR) / file, folder.Path() / file);
-  }
+  fs::copy_file(QUARRYTONE_DEFAULT_MODULE, folder.Path() / "speed-up.s3m");
+  fs::copy_file(QUARRYTONE_DEFAULT_PICTURES, folder.Path() / "quarrytn.dat");
   return Record("default show", folder.Path(), {});
 }
 
@@ -270,6 +270,19 @@ const Expected kExpected[] = {
     {"ramps and loops", {2312732, 0xa4c98d3c}, {13, {14107, 0x27c75eae}}, {390770, 0x7a62f344}},
 };
 
+std::string Changed(const ShowChecksums& actual, const Expected& expected) {
+  std::string changed;
+  auto add = [&](bool same, const char* what) {
+    if (same) return;
+    if (!changed.empty()) changed += ", ";
+    changed += what;
+  };
+  add(actual.Wav == expected.Wav, "the WAV");
+  add(actual.Frames == expected.Frames, "the frames");
+  add(actual.Trace == expected.Trace, "the trace");
+  return changed;
+}
+
 void Check(const ShowChecksums& actual) {
   EXPECT_NE(actual.Console.find(kCredits), std::string::npos)
       << actual.Name << ": " << actual.Console;
@@ -279,7 +292,8 @@ void Check(const ShowChecksums& actual) {
   ASSERT_NE(expected, std::end(kExpected));
   EXPECT_TRUE(actual.Wav == expected->Wav && actual.Frames == expected->Frames &&
               actual.Trace == expected->Trace)
-      << "now: " << Row(actual);
+      << actual.Name << ": the recorder's output changed (" << Changed(actual, *expected)
+      << "); now: " << Row(actual);
 }
 
 TEST(OutputChecksums, DefaultShow) { Check(RecordDefaultShow()); }

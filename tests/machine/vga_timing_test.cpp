@@ -67,7 +67,10 @@ TEST_P(RetraceTiming, DisplayDisabledBit) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RetraceTiming,
                          ::testing::Values(ModeTiming{0x13, kLine13hPs},
-                                           ModeTiming{0x03, kLine03hPs}));
+                                           ModeTiming{0x03, kLine03hPs}),
+                         [](const auto& info) {
+                           return std::string(info.param.Mode == 0x13 ? "Mode13h" : "Mode03h");
+                         });
 
 // Frames are handed over at every retrace start; after a long run the due
 // times have not drifted (70.086 Hz: 70,086 retraces in the first 1,000 s).

@@ -95,6 +95,7 @@ TEST(LoadModule, InstrumentAtGivesAnEmptyRecordOutsideTheTable) {
 }
 
 struct ChannelCase {
+  const char* Name;
   std::vector<uint8_t> InUse;  // settings of channels 0.., the rest 255
   uint8_t Count;
   uint8_t Voices;
@@ -117,14 +118,18 @@ std::vector<uint8_t> Repeat(uint8_t value, int count) { return std::vector<uint8
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ChannelCounts,
-    testing::Values(ChannelCase{{}, 0, 14},
+    testing::Values(ChannelCase{"None", {}, 0, 14},
                     // 16 and up never count: unused, bit 7 set, anything else.
-                    ChannelCase{{16, 0x80, 0x87, 0x8F, 254, 100}, 0, 14},
-                    ChannelCase{Repeat(3, 13), 13, 14}, ChannelCase{Repeat(9, 14), 14, 14},
-                    ChannelCase{Repeat(15, 15), 15, 15}, ChannelCase{Repeat(0, 16), 16, 16},
-                    ChannelCase{Repeat(8, 17), 17, 17}, ChannelCase{Repeat(7, 32), 32, 32},
+                    ChannelCase{"SixteenAndUp", {16, 0x80, 0x87, 0x8F, 254, 100}, 0, 14},
+                    ChannelCase{"Thirteen", Repeat(3, 13), 13, 14},
+                    ChannelCase{"Fourteen", Repeat(9, 14), 14, 14},
+                    ChannelCase{"Fifteen", Repeat(15, 15), 15, 15},
+                    ChannelCase{"Sixteen", Repeat(0, 16), 16, 16},
+                    ChannelCase{"Seventeen", Repeat(8, 17), 17, 17},
+                    ChannelCase{"ThirtyTwo", Repeat(7, 32), 32, 32},
                     // Gaps: only the count matters, not where the channels are.
-                    ChannelCase{{0xFF, 0, 0xFF, 8, 0x90, 15}, 3, 14}));
+                    ChannelCase{"ThreeWithGaps", {0xFF, 0, 0xFF, 8, 0x90, 15}, 3, 14}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LoadModule, ZeroCountsReadNothingButStillTakeTheSampleArea) {
   LoadedModule loaded = LoadFile(s3m::Build(s3m::Module{}));

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "player/player.h"
 
@@ -18,6 +20,14 @@ struct PitchCase {
 };
 
 class FrequencyControlTest : public testing::TestWithParam<PitchCase> {};
+
+std::string PitchCaseName(const testing::TestParamInfo<PitchCase>& info) {
+  const PitchCase& c = info.param;
+  char name[80];
+  std::snprintf(name, sizeof name, "Note%02X_C2Speed%d_Rate%d_Offset%s%d", c.Note, c.C2Speed,
+                c.Rate, c.Offset < 0 ? "Minus" : "", c.Offset < 0 ? -c.Offset : c.Offset);
+  return name;
+}
 
 TEST_P(FrequencyControlTest, GivesTheControlWord) {
   const PitchCase& c = GetParam();
@@ -34,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // rates differ by 1 (17718 and 17719): the step is truncated first.
                     PitchCase{0x40, 2 * 8363, 44100, 0, 412}, PitchCase{0x50, 8363, 44100, 0, 412},
                     // Step 133804 times 16726 passes 2^31 and wraps negative.
-                    PitchCase{0x7B, 2 * 8363, 44100, 0, 59826}));
+                    PitchCase{0x7B, 2 * 8363, 44100, 0, 59826}),
+    PitchCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, FrequencyControlTest,
@@ -51,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         PitchCase{0x4C, 8363, 44100, 0, 412}, PitchCase{0x5C, 8363, 44100, 0, 822},
         PitchCase{0xFF, 8363, 44100, 0, std::nullopt},
         // Before the channels are set up there is no output rate.
-        PitchCase{0x40, 8363, 0, 0, std::nullopt}));
+        PitchCase{0x40, 8363, 0, 0, std::nullopt}),
+    PitchCaseName);
 
 TEST(ArpeggioNoteTest, CarriesTwelveSemitonesIntoTheOctave) {
   struct {

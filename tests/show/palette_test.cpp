@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Phase,
                          ::testing::Values(PhaseCase{1, false, 0, 1, -1},
                                            PhaseCase{-1, false, 2, 3, 1},
                                            PhaseCase{-1, true, 2, 3, 1},
-                                           PhaseCase{1, true, 0, 1, -1}));
+                                           PhaseCase{1, true, 0, 1, -1}),
+                         [](const auto& info) {
+                           return std::string(info.param.PhaseBefore > 0 ? "Plus" : "Minus") +
+                                  (info.param.Load ? "AndLoad" : "");
+                         });
 
 // A full palette: one retrace check, then the index and all 768 bytes with no
 // further status reads; entries 0..3 are replaced too.

@@ -2,6 +2,7 @@
 #include "support/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +46,27 @@ TEST(OutputFile, ADiscardedNewFileIsRemoved) {
     file.Write("ab", 2);
   }  // not committed
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The file a commit replaces is held open while its name is taken, and freed
+// apart from the run: the name still shows only the whole new file, nothing
+// is left beside it, and a pipe put at the name meanwhile holds nothing up.
+TEST(OutputFile, ACommitReplacesWhatIsThereWhole) {
+  TempDirectory folder;
+  for (const bool pipe : {false, true}) {
+    const auto path = folder.Path() / "show.wav";
+    ASSERT_EQ(WriteWholeFile(path, "old bytes", 9), "");
+    OutputFile file;
+    ASSERT_EQ(file.Create(path), "");
+    file.Write("new", 3);
+    if (pipe) {
+      std::filesystem::remove(path);
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    ASSERT_EQ(file.Commit(), "");
+    EXPECT_EQ(Contents(path), "new") << pipe;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << pipe;
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(DrawPicture, ShowsWhatThePackerPacked) {
 }
 
 TEST(DrawPicture, ShowsEveryDefaultPictureAsTheUnpackerReadsIt) {
-  const std::filesystem::path path = std::filesystem::path(QUARRYTONE_SHOW_DIR) / "quarrytn.dat";
+  const std::filesystem::path path = std::filesystem::path(QUARRYTONE_DEFAULT_PICTURES);
   std::vector<uint8_t> bytes;
   if (!ReadRegularFile(path, 1 << 20, bytes).empty()) GTEST_SKIP() << path << " is not built";
   const std::optional<std::vector<uint8_t>> file = std::move(bytes);

@@ -52,8 +52,8 @@ struct Unpack {
     }
     alarm(60);
     const std::string program = QUARRYTONE_BINARY_DIR "/tools/pictures/quarrytone-pictures";
-    execl(program.c_str(), program.c_str(), "unpack", QUARRYTONE_SHOW_DIR "/quarrytn.dat",
-          into.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "unpack", QUARRYTONE_DEFAULT_PICTURES, into.c_str(),
+          static_cast<char*>(nullptr));
     _exit(98);
   }
   int Status(int options = 0) {

@@ -10,25 +10,20 @@
 
 #include "fixtures/machine_harness.h"
 #include "pictures/commands.h"
+#include "pictures/fit.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
 #include "support/command_line.h"
 #include "support/input_file.h"
 #include "support/output_file.h"
+#include "tool_fixture.h"
 
 namespace pictures {
 namespace {
 
-struct Outcome {
-  int Status;
-  std::string Out, Err;
-};
+using Outcome = ToolOutcome;
 
-Outcome Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunPicturesTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome Tool(const std::vector<std::string>& args) { return ::Pictures(args); }
 
 // Picture p: a bar p pixels from the top, 10p wide, so no two are alike.
 Bitmap Bar(int p) {
@@ -164,12 +159,48 @@ TEST_F(PicturesTool, RefusesAPictureOneByteOverItsSlotAndWritesNothing) {
   const Outcome packed = Tool({"pack", Drawn().string(), At("show.dat")});
   EXPECT_EQ(packed.Status, kExitFailure);
   EXPECT_NE(packed.Err.find("picture 3 (" + (Drawn() / "picture-03.png").string() +
-                            ") packs to 194 bytes, its slot holds 193\n"),
+                            ") packs to 194 bytes, its slot holds 193: 1 byte too many"),
             std::string::npos)
       << packed.Err;
   EXPECT_NE(packed.Err.find("nothing written"), std::string::npos);
   EXPECT_TRUE(Bytes(At("show.dat")) == before);
   EXPECT_FALSE(std::filesystem::exists(At("show.dat.partial")));
+}
+
+// --fit: the shortest runs go first, and only as many as it takes; what fits
+// already is left alone.
+TEST_F(PicturesTool, FitCoarsensAPictureTooBigForItsSlotAndSaysHow) {
+  Bitmap busy = PacksTo(600);  // single pixels: far over picture 3's 193 bytes
+  for (int x = 0; x < 200; ++x) busy.Set(x, 5, true);
+  SetPicture(3, busy);
+  const Outcome packed = Tool({"--fit", "pack", Drawn().string(), At("show.dat")});
+  ASSERT_EQ(packed.Status, kExitSuccess) << packed.Err;
+  EXPECT_EQ(packed.Out.find("picture 3: runs of up to 1 pixel merged into their neighbours, "), 0u)
+      << packed.Out;
+  EXPECT_NE(packed.Out.find(" bytes of its slot's 193\n"), std::string::npos) << packed.Out;
+  EXPECT_EQ(packed.Out.find("picture 4"), std::string::npos) << packed.Out;
+  const DecodedFile decoded = DecodePictureFile(Bytes(At("show.dat")));
+  EXPECT_TRUE(decoded.Pictures[3] == Bar(4));  // fitted already: untouched
+  for (int x = 0; x < 200; ++x) EXPECT_TRUE(decoded.Pictures[2].At(x, 5)) << x;  // a long run stays
+
+  struct Case {
+    uint32_t PacksTo;
+    uint32_t Slot;
+    uint32_t MergedUpTo;
+  };
+  for (const Case c : {Case{193, 193, 0}, Case{194, 193, 1}, Case{2000, 193, 1}}) {
+    const FittedPicture fitted = FitPicture(PacksTo(c.PacksTo), c.Slot);
+    EXPECT_EQ(fitted.MergedUpTo, c.MergedUpTo) << c.PacksTo;
+    EXPECT_LE(fitted.PackedSize, c.Slot) << c.PacksTo;
+    EXPECT_EQ(fitted.PackedSize, PackPicture(fitted.Picture).size()) << c.PacksTo;
+  }
+}
+
+TEST_F(PicturesTool, AFolderThatIsNotThereIsOneLine) {
+  const Outcome packed = Tool({"pack", At("absent"), At("show.dat")});
+  EXPECT_EQ(packed.Status, kExitFailure);
+  EXPECT_EQ(packed.Err, std::string(kToolName) + ": " + At("absent") +
+                            ": not found (no such folder)\n" + kToolName + ": nothing written\n");
 }
 
 TEST_F(PicturesTool, RefusesInputItCannotUse) {

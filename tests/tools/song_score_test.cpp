@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures/case_name.h"
 #include "song/module_view.h"
 #include "song/tool.h"
 
@@ -147,7 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScore{"pattern p 64\n  0 b KF2\nend\n" + kSection, 8, "stale parameter"},
                     BadScore{"pattern p 64\n  0 b E90\nend\n" + kSection, 8, "wrap around"},
                     BadScore{"pattern p 8\n  7 c T90\nend\n" + kSection, 8, "has a command there"},
-                    BadScore{"instrument pad organ\n", 7, "unknown recipe 'organ'"}));
+                    BadScore{"instrument pad organ\n", 7,
+                             "unknown recipe 'organ' (the recipes are kick, snare,"}),
+    [](const auto& info) { return CaseName(info.param.Says); });
 
 // Faults that need a score of their own head.
 TEST(SongScore, ShortPatternNeedsAControlChannel) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fixtures/machine_harness.h"
+#include "hosts/common/show_files.h"
 #include "player/player.h"
 #include "song/module_view.h"
 #include "song/timing.h"
@@ -40,17 +41,16 @@ class PeakHooks : public RecordingHooks {
 };
 
 TEST(SongShow, EndsOnItsOwnWhereTheSongSaysAndNeverClips) {
-  std::filesystem::path show = QUARRYTONE_SHOW_DIR;
-  if (!std::filesystem::exists(show / "speed-up.s3m") ||
-      !std::filesystem::exists(show / "quarrytn.dat"))
+  const ShowFiles built{QUARRYTONE_DEFAULT_MODULE, QUARRYTONE_DEFAULT_PICTURES};
+  if (!std::filesystem::exists(*built.Module) || !std::filesystem::exists(*built.Pictures))
     GTEST_SKIP() << "the show's files are not built";
-  std::ifstream in(show / "speed-up.s3m", std::ios::binary);
+  std::ifstream in(*built.Module, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   song::SongTiming timing = song::WalkSong(song::ReadModule(bytes));
   ASSERT_TRUE(timing.EndAt);
 
   MachineConfig config;
-  config.Directory = show;
+  config.StandIns = StandInsFor(built);
   PeakHooks hooks;
   hooks.KeepTrace = false;
   RunOutcome outcome = RunSystem(config, &hooks);

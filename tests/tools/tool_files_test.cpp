@@ -16,27 +16,13 @@
 #include "pictures/commands.h"
 #include "song/tool.h"
 #include "support/png_file.h"
+#include "tool_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Status;
-  std::string Out, Err;
-};
-
-Outcome Pictures(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = pictures::RunPicturesTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-Outcome Song(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = song::RunTool(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Outcome = ToolOutcome;
 
 // The inputs that are not a file of the right kind, for both tools: each is
 // refused at once with one line, and nothing is read from it.
@@ -159,8 +145,7 @@ TEST(ToolOutputs, AFailedWriteIsReported) {
   EXPECT_NE(song.Err.find("cannot write /dev/full"), std::string::npos) << song.Err;
 
   TempDirectory folder;
-  ASSERT_EQ(
-      Pictures({"unpack", QUARRYTONE_SHOW_DIR "/quarrytn.dat", folder.Path().string()}).Status, 0);
+  ASSERT_EQ(Pictures({"unpack", QUARRYTONE_DEFAULT_PICTURES, folder.Path().string()}).Status, 0);
   const Outcome pack = Pictures({"pack", folder.Path().string(), "/dev/full"});
   EXPECT_EQ(pack.Status, 1);
   EXPECT_EQ(pack.Out, "");

@@ -25,6 +25,7 @@ struct PackRequest {
   std::filesystem::path Directory;
   std::filesystem::path File;
   std::optional<Rgb> Background;  // else the darker colour of each picture
+  bool Fit = false;  // coarsen a picture too big for its slot until it fits, and say so
 };
 int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err);
 int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path& directory,

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "pictures/commands.h"
+#include "pictures/fit.h"
 #include "pictures/layout.h"
 #include "pictures/two_colour.h"
 #include "support/input_file.h"
@@ -61,8 +62,36 @@ void ReportOverflows(const PackRequest& request, const std::vector<SlotOverflow>
   for (const SlotOverflow& o : overflows) {
     err << kToolName << ": picture " << o.Picture << " ("
         << (request.Directory / PictureFileName(o.Picture)).string() << ") packs to "
-        << o.PackedSize << " bytes, its slot holds " << o.SlotSize << "\n";
+        << o.PackedSize << " bytes, its slot holds " << o.SlotSize << ": "
+        << o.PackedSize - o.SlotSize << (o.PackedSize - o.SlotSize == 1 ? " byte" : " bytes")
+        << " too many (fewer, longer runs of each colour "
+        << "pack smaller; --fit merges the shortest runs until it fits)\n";
   }
+}
+
+// --fit: each picture too big for its slot coarsened until it fits, each
+// change said on `out`.
+void FitPictures(std::array<Bitmap, kPictureCount>& pictures, std::ostream& out) {
+  for (int p = 1; p <= kPictureCount; ++p) {
+    Bitmap& picture = pictures[static_cast<size_t>(p - 1)];
+    const FittedPicture fitted = FitPicture(picture, PictureSlot(p).Size);
+    if (fitted.MergedUpTo == 0) continue;
+    out << "picture " << p << ": runs of up to " << fitted.MergedUpTo
+        << (fitted.MergedUpTo == 1 ? " pixel" : " pixels") << " merged into their neighbours, "
+        << fitted.PixelsChanged << " pixels changed; packs to " << fitted.PackedSize
+        << " bytes of its slot's " << PictureSlot(p).Size << "\n";
+    picture = fitted.Picture;
+  }
+}
+
+// One line for a folder that is not there, instead of one per missing file.
+bool FolderThere(const std::filesystem::path& folder, std::ostream& err) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return true;
+  const bool exists = std::filesystem::exists(folder, error);
+  err << kToolName << ": " << folder.string() << ": "
+      << (exists ? "is not a folder" : "not found (no such folder)") << "\n";
+  return false;
 }
 
 }  // namespace
@@ -71,6 +100,10 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
   std::array<Bitmap, kPictureCount> pictures;
   std::array<uint8_t, kPaletteSize> palette{};
   std::vector<uint8_t> image;
+  if (!FolderThere(request.Directory, err)) {
+    err << kToolName << ": nothing written\n";
+    return kExitFailure;
+  }
   const bool pictures_read = ReadPictures(request, &pictures, err);
   const bool image_read =
       ReportedFileErrors(err, [&] { ReadFullImage(request, &palette, &image); });
@@ -78,6 +111,7 @@ int PackCommand(const PackRequest& request, std::ostream& out, std::ostream& err
     err << kToolName << ": nothing written\n";
     return kExitFailure;
   }
+  if (request.Fit) FitPictures(pictures, out);
   const LaidOutFile file = LayOutPictureFile(PackPictures(pictures, palette, image));
   if (!file.Overflows.empty()) {
     ReportOverflows(request, file.Overflows, err);

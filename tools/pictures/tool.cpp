@@ -18,7 +18,8 @@ constexpr const char* kHelp =
     "Commands:\n"
     "  pack DIR FILE     pack DIR/picture-01.png .. picture-37.png (two colours,\n"
     "                    320x200) and DIR/full.png (palette PNG, 320x200) into FILE;\n"
-    "                    nothing is written when a picture does not fit its slot\n"
+    "                    nothing is written when a picture does not fit its slot,\n"
+    "                    unless --fit\n"
     "  unpack FILE DIR   write the 37 pictures (flash colour on black) and full.png\n"
     "                    into DIR, made if missing\n"
     "  info FILE         list each picture's slot, packed size and end byte, and\n"
@@ -29,13 +30,17 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --background RRGGBB  pack: the pictures' background colour (default: the\n"
     "                       darker of each picture's two colours)\n"
-    "  --help               show this and exit\n"
+    "  --fit                pack: a picture too big for its slot loses its shortest\n"
+    "                       runs (merged into their neighbours, one pixel first,\n"
+    "                       then two, ...) until it fits; each change is listed\n"
+    "  -h, --help           show this and exit\n"
     "  --version            show the version and exit\n"
     "  --                   end of options\n";
 
 struct Parsed {
   std::vector<std::string> Positional;
   std::optional<Rgb> Background;
+  bool Fit = false;
 };
 
 int Usage(std::ostream& err, const std::string& message) {
@@ -49,6 +54,7 @@ const Option<Parsed> kOptions[] = {
        p.Background = ParseColour(std::string(v));
        return p.Background ? std::string() : "'" + std::string(v) + "' is not a colour RRGGBB";
      }},
+    {{"--fit", "", ""}, [](std::string_view, Parsed& p) { return SetFlag(p.Fit); }},
 };
 
 int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
@@ -66,7 +72,8 @@ int Dispatch(const Parsed& parsed, std::ostream& out, std::ostream& err) {
   if (parsed.Background && command != "pack") {
     return Usage(err, "--background is an option of pack only");
   }
-  if (command == "pack") return PackCommand({p[1], p[2], parsed.Background}, out, err);
+  if (parsed.Fit && command != "pack") return Usage(err, "--fit is an option of pack only");
+  if (command == "pack") return PackCommand({p[1], p[2], parsed.Background, parsed.Fit}, out, err);
   if (command == "unpack") return UnpackCommand(p[1], p[2], out, err);
   if (command == "icon") return IconCommand(p[1], p[2], out, err);
   return InfoCommand(p[1], out, err);

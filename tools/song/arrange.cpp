@@ -169,7 +169,9 @@ std::vector<SynthSample> MakeSamples(const Score& score) {
   std::vector<SynthSample> samples;
   for (const InstrumentDef& instrument : score.Instruments) {
     std::optional<SynthSample> sample = Synthesise(instrument.Recipe);
-    if (!sample) Fail(instrument.At, "unknown recipe '" + instrument.Recipe + "'");
+    if (!sample)
+      Fail(instrument.At,
+           "unknown recipe '" + instrument.Recipe + "' (the recipes are " + RecipeNameList() + ")");
     samples.push_back(std::move(*sample));
   }
   return samples;

@@ -18,6 +18,12 @@ class Reader {
   }
   uint16_t Word(size_t at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
   uint32_t Long(size_t at) const { return Word(at) | static_cast<uint32_t>(Word(at + 2)) << 16; }
+  // A name field of `size` bytes, up to its first zero byte.
+  std::string Text(size_t at, size_t size) const {
+    std::string text;
+    for (size_t i = 0; i < size && Byte(at + i) != 0; ++i) text += static_cast<char>(Byte(at + i));
+    return text;
+  }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -26,6 +32,7 @@ class Reader {
 ViewInstrument ReadInstrument(const Reader& in, size_t at) {
   ViewInstrument instrument;
   instrument.Type = in.Byte(at);
+  instrument.Name = in.Text(at + kSampleNameAt, kSampleNameSize);
   size_t data = static_cast<size_t>(in.Word(at + kSampleParagraphAt)) * kParagraph;
   instrument.Length = in.Long(at + kLengthAt);
   instrument.LoopBegin = in.Long(at + kLoopBeginAt);
@@ -70,6 +77,7 @@ ModuleView ReadModule(const std::vector<uint8_t>& bytes) {
     if (in.Byte(kSignatureAt + i) != kSignature[i]) throw std::runtime_error("no SCRM signature");
   }
   ModuleView view;
+  view.Title = in.Text(kTitleAt, kTitleSize);
   uint16_t orders = in.Word(kOrderCountAt), instruments = in.Word(kInstrumentCountAt),
            patterns = in.Word(kPatternCountAt);
   view.Speed = in.Byte(kInitialSpeedAt);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "module/module_format.h"
@@ -23,6 +24,7 @@ struct ViewEvent {
 using ViewRow = std::vector<ViewEvent>;
 
 struct ViewInstrument {
+  std::string Name;  // up to 28 characters, as the file has them
   uint8_t Type = 0;
   uint32_t Length = 0, LoopBegin = 0, LoopEnd = 0;
   uint8_t Volume = 0, Flags = 0;
@@ -31,6 +33,7 @@ struct ViewInstrument {
 };
 
 struct ModuleView {
+  std::string Title;  // up to 28 characters, as the file has them
   uint8_t Speed = 0, Tempo = 0;
   std::array<uint8_t, kChannelSettingCount> ChannelSettings{};
   std::vector<uint8_t> Orders;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "song/arrange.h"
+#include "song/synth/recipes.h"
 #include "support/command_line.h"
 #include "support/exit_codes.h"
 #include "support/input_file.h"
@@ -16,19 +17,33 @@ namespace {
 // A score is text of a few pages; a file far larger is not one.
 constexpr size_t kMostScoreBytes = 4 << 20;
 
-constexpr const char* kHelp =
+// A module is a few MiB at most; the player takes 16 channels of 64 KB samples.
+constexpr size_t kMostModuleBytes = 16 << 20;
+
+const std::string kHelp =
+    std::string() +
     "Usage: quarrytone-song [options] -o OUTPUT SCORE...\n"
+    "       quarrytone-song --info MODULE [--orders]\n"
     "Builds an S3M module from score files, read in turn as one score; every\n"
-    "sample is made in code from the recipe its instrument names.\n"
+    "sample is made in code from the recipe its instrument names. With --info it\n"
+    "reads any S3M module instead and says what the show will make of it.\n"
     "\n"
     "  -o, --output FILE  the module to write (required)\n"
+    "      --info MODULE  print the module's title, channels, instruments and\n"
+    "                     orders, and whether and when it reaches order 63 row 12,\n"
+    "                     where the show ends\n"
     "  -q, --quiet        print no summary\n"
     "      --orders       also print when each order position is reached\n"
-    "      --help         show this and exit\n"
+    "  -h, --help         show this and exit\n"
     "      --version      show the version and exit\n"
     "  --                 ends the options\n"
     "\n"
-    "Exit status: 0 written, 1 a fault in the score or a file, 64 bad usage.\n";
+    "Recipes: " +
+    RecipeNameList() +
+    ".\n"
+    "\n"
+    "Exit status: 0 written (or read), 1 a fault in the score or a file, 64 bad\n"
+    "usage.\n";
 
 std::string Clock(double seconds) {
   char text[32];
@@ -104,6 +119,7 @@ std::vector<ScoreText> ReadScoreFiles(const std::vector<std::string>& paths) {
 namespace {
 
 struct Options {
+  std::string Info;
   std::string Output;
   std::vector<std::string> Scores;
   bool Quiet = false;
@@ -115,6 +131,7 @@ const Option<Options> kOptions[] = {
      [](std::string_view v, Options& o) { return PathValue(v, o.Output); }},
     {{"--quiet", "-q", ""}, [](std::string_view, Options& o) { return SetFlag(o.Quiet); }},
     {{"--orders", "", ""}, [](std::string_view, Options& o) { return SetFlag(o.Orders); }},
+    {{"--info", "", "MODULE"}, [](std::string_view v, Options& o) { return PathValue(v, o.Info); }},
 };
 
 int UsageError(std::ostream& err, const std::string& message) {
@@ -131,6 +148,11 @@ std::optional<int> ParseToolOptions(const std::vector<std::string>& args, Option
   if (std::optional<int> status = AnswerCommandLine(line, "quarrytone-song", kHelp, out, err))
     return status;
   options.Scores = std::move(line.Operands);
+  if (!options.Info.empty()) {
+    if (!options.Output.empty() || !options.Scores.empty())
+      return UsageError(err, "--info reads a module and takes no -o or score files (see --help)");
+    return std::nullopt;
+  }
   if (options.Output.empty() || options.Scores.empty())
     return UsageError(err, "needs -o OUTPUT and at least one score file (see --help)");
   return std::nullopt;
@@ -143,10 +165,66 @@ void WriteModule(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+namespace {
+
+// Bytes outside printable ASCII shown as '?': titles come from any tracker,
+// in any code page.
+std::string Printable(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return shown;
+}
+
+void DescribeModule(const std::string& path, const BuiltSong& song, std::ostream& out) {
+  const ModuleView& view = song.View;
+  out << path << ": \"" << Printable(view.Title) << "\"\n";
+  auto count = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  out << "  " << count(static_cast<size_t>(view.ChannelCount()), "channel") << ", "
+      << count(view.Instruments.size(), "instrument") << ", " << count(view.Orders.size(), "order")
+      << " (" << count(view.Patterns.size(), "pattern") << "), speed " << int{view.Speed}
+      << ", tempo " << int{view.Tempo} << "\n";
+  for (size_t i = 0; i < view.Instruments.size(); ++i) {
+    const ViewInstrument& instrument = view.Instruments[i];
+    if (instrument.Name.empty() && instrument.Length == 0) continue;
+    out << "  instrument " << i + 1 << ": \"" << Printable(instrument.Name) << "\", "
+        << instrument.Length << " bytes" << ((instrument.Flags & 1) != 0 ? ", looped" : "") << "\n";
+  }
+  if (song.Timing.EndAt) {
+    out << "  reaches order 63 row 12, where the show ends, at " << Clock(*song.Timing.EndAt)
+        << "\n";
+  } else {
+    out << "  never reaches order 63 row 12: the show plays it until a key (the recorder "
+           "until --max-seconds)\n";
+  }
+}
+
+int InfoCommand(const Options& options, std::ostream& out) {
+  std::vector<uint8_t> bytes;
+  if (std::string error = ReadRegularFile(options.Info, kMostModuleBytes, bytes); !error.empty())
+    throw std::runtime_error(options.Info + " " + error);
+  BuiltSong song;
+  try {
+    song.View = ReadModule(bytes);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(options.Info + ": not a module the tool can read (" + error.what() +
+                             ")");
+  }
+  song.Timing = WalkSong(song.View);
+  DescribeModule(options.Info, song, out);
+  if (options.Orders) ListOrders(song, out);
+  return 0;
+}
+
+}  // namespace
+
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   if (std::optional<int> status = ParseToolOptions(args, options, out, err)) return *status;
   try {
+    if (!options.Info.empty()) return InfoCommand(options, out);
     BuiltSong song = BuildSong(ReadScoreFiles(options.Scores));
     WriteModule(options.Output, song.Bytes);
     if (!options.Quiet) Summarise(options.Output, song, out);

@@ -137,6 +137,33 @@ std::string ShowFilesHelp(const std::optional<fs::path>& default_show) {
   return text;
 }
 
+bool LooksLikeModule(const fs::path& path) {
+  std::array<char, kSignatureAt + 4> head{};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head.data(), head.size()) &&
+         std::memcmp(head.data() + kSignatureAt, "SCRM", 4) == 0;
+}
+
+std::string TakeShowFile(const fs::path& path, ShowFiles& taken) {
+  const bool module = LooksLikeModule(path);
+  std::optional<fs::path>& slot = module ? taken.Module : taken.Pictures;
+  if (slot) {
+    return std::string(module ? "two modules" : "two picture files") + " given, " + slot->string() +
+           " and " + path.string() + ": the show plays one of each";
+  }
+  slot = path;
+  return {};
+}
+
+std::vector<std::string> ShowFileWarnings(const ShowFiles& files) {
+  std::vector<std::string> lines;
+  if (files.Pictures && LooksLikeModule(*files.Pictures))
+    lines.push_back("picture file " + files.Pictures->string() +
+                    " looks like an S3M module (\"SCRM\" at byte " + std::to_string(kSignatureAt) +
+                    "); the show reads it as pictures");
+  return lines;
+}
+
 std::string ExplainFailedRun(int exit_code, const DiskFiles& files, const MachineConfig& config) {
   if (exit_code == 0) return {};
   if (const auto& problem = files.LastProblem())

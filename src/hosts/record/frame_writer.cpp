@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "hosts/common/stop_signals.h"
+#include "hosts/record/output_scale.h"
 #include "support/png_encoder.h"
 #include "support/side_files.h"
 
@@ -54,8 +55,9 @@ std::string FrameWriter::FileName(uint64_t number) {
   return name;
 }
 
-std::string FrameWriter::Open(const fs::path& folder, bool overwrite, bool* busy) {
+std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t scale, bool* busy) {
   path_ = folder;
+  scale_ = scale;
   bool taken = false;
   std::string message = folder_.Open(folder, taken);
   if (busy != nullptr) *busy = taken;
@@ -102,7 +104,10 @@ void FrameWriter::Frame(const VgaFrame& frame) {
     job.Drawn = last_drawn_;
   }
   queue_.push_back(std::move(job));
-  jobs_.notify_one();
+  // A worker woken drains the queue before it sleeps again: waking one for a
+  // few frames at a time spares the run most of the wake-ups. Finish wakes
+  // them all for the last few.
+  if (queue_.size() >= kWakeAt) jobs_.notify_one();
 }
 
 std::string FrameWriter::Finish(bool keep) {
@@ -163,13 +168,27 @@ unsigned FrameWriter::PoolSize() {
 }
 
 std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
+  const OutputSize size = scale_ != 0 ? ScaledSize(scale_) : OutputSize{job.Width, job.Height};
+  // The frame's pixels or indices as they go into the file: enlarged for --scale.
+  auto fitted = [&]<typename Pixel>(const std::vector<Pixel>& data, std::vector<Pixel>& enlarged) {
+    if (scale_ == 0) return data.data();
+    ScaleNearest(data.data(), job.Width, job.Height, size, enlarged);
+    return static_cast<const Pixel*>(enlarged.data());
+  };
+  std::vector<uint8_t> indices;
+  std::vector<uint32_t> pixels;
   if (!job.Indices.empty()) {
-    return EncodeIndexedPng(job.Width, job.Height, job.Indices.data(), job.Colours.data());
+    const uint8_t* picture = fitted(job.Indices, indices);
+    if (auto compressed = compressed_.Compressed(size.Width, size.Height, picture))
+      return PalettedPngFromCompressed(size.Width, size.Height, job.Colours.data(), 256,
+                                       *compressed);
+    return EncodeIndexedPng(size.Width, size.Height, picture, job.Colours.data());
   }
   const DrawnFrame& drawn = *job.Drawn;
-  if (!drawn.Pixels.empty()) return EncodePng(job.Width, job.Height, drawn.Pixels.data());
-  return EncodePalettedPng(job.Width, job.Height, drawn.Indices.data(), drawn.Colours.data(),
-                           drawn.Colours.size());
+  if (!drawn.Pixels.empty())
+    return EncodePng(size.Width, size.Height, fitted(drawn.Pixels, pixels));
+  return EncodePalettedPng(size.Width, size.Height, fitted(drawn.Indices, indices),
+                           drawn.Colours.data(), drawn.Colours.size());
 }
 
 // Each worker encodes the next frame queued, then waits for its turn to write

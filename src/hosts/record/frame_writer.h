@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/record/index_cache.h"
 #include "machine/host_hooks.h"
 #include "support/output_folder.h"
 
@@ -39,8 +40,9 @@ class FrameWriter : public HostHooks {
   // Creates the folder (and its parents), locks it and starts the worker;
   // returns empty or a one-line message, with `busy` set when another
   // recorder has the folder or has just filled it. With `overwrite` the frame
-  // files from before are replaced when the new ones are kept.
-  std::string Open(const std::filesystem::path& folder, bool overwrite = false,
+  // files from before are replaced when the new ones are kept; with a `scale`
+  // the frames are that many times 720x540, square pixels at 4:3.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false, uint32_t scale = 0,
                    bool* busy = nullptr);
   void Frame(const VgaFrame& frame) override;
   // Waits for every queued frame; with `keep` swaps them in as the folder's
@@ -78,16 +80,18 @@ class FrameWriter : public HostHooks {
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
   void Work();
-  static std::vector<uint8_t> Encode(const Job& job);
+  std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
+  static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 4;
 
   static std::string BusyMessage(const std::filesystem::path& folder);
 
   std::filesystem::path path_;  // as named
   OutputFolder folder_;
+  uint32_t scale_ = 0;
   std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
@@ -103,6 +107,9 @@ class FrameWriter : public HostHooks {
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
   uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
+  // About 40 of the default show's pictures: three in five of its frames
+  // show indices an earlier frame had, most of them not the frame before.
+  CompressedIndexCache compressed_{1 << 18};
   bool closing_ = false;
   std::string error_;
   std::vector<std::thread> workers_;

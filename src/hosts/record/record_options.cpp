@@ -1,5 +1,7 @@
 #include "hosts/record/record_options.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "hosts/record/frame_writer.h"
+#include "hosts/record/output_scale.h"
 #include "hosts/record/trace_writer.h"
 #include "hosts/record/video_writer.h"
 #include "hosts/record/wav_writer.h"
@@ -67,9 +70,27 @@ std::string MachineDefault(const char* format, unsigned value) {
 
 const RecordOption kOptions[] = {
     OutputRow<&RecordOptions::Wav>(
-        {"--wav", "", "FILE"}, "the card's stereo output: 16-bit PCM WAV at the card's rate",
-        {.Open = [](const std::filesystem::path& path, const RecordOptions&,
-                    OpenedOutput& output) { return Make<WavWriter>(output).Open(path); }}),
+        {"--wav", "", "FILE"},
+        "the card's stereo output: 16-bit PCM WAV at the card's rate\n"
+        "(FLAC when FILE ends in .flac)",
+        {.Open =
+             [](const std::filesystem::path& path, const RecordOptions& options,
+                OpenedOutput& output) {
+               return Make<WavWriter>(output).Open(path, {NamesFlac(path), options.SoundRate});
+             }}),
+    {{"--rate", "", "HZ"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t rate = 0;
+       const NumberFault fault = ParseDecimal(v, kHighestSoundRate, rate);
+       if (fault == NumberFault::kNone && rate < kLowestSoundRate)
+         return "'" + std::string(v) + "' is below " + std::to_string(kLowestSoundRate) + " Hz";
+       if (fault == NumberFault::kNone) o.SoundRate = static_cast<int>(rate);
+       return NumberFaultMessage(fault, v, "a rate in hertz (such as 44100 or 48000)",
+                                 std::to_string(kHighestSoundRate));
+     },
+     "the --wav file at this rate, 8000 to 192000, resampled\n"
+     "(default: the card's own, exactly as it mixed)",
+     kOutputs},
     OutputRow<&RecordOptions::Frames>(
         {"--frames", "", "DIR"},
         "one PNG per displayed frame that differs from the one\n"
@@ -83,11 +104,31 @@ const RecordOption kOptions[] = {
          .Open =
              [](const std::filesystem::path& path, const RecordOptions& options,
                 OpenedOutput& output) {
-               return Make<FrameWriter>(output).Open(path, options.Overwrite, &output.Refused);
+               return Make<FrameWriter>(output).Open(path, options.Overwrite, options.Scale,
+                                                     &output.Refused);
              }}),
     {{"--overwrite", "", ""},
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
      "replace the frame files already in the --frames folder",
+     kOutputs},
+    {{"--calm", "", ""},
+     [](std::string_view, RecordOptions& o) { return SetFlag(o.Calm); },
+     "frames and video hold pictures back so that the screen\n"
+     "flashes at most three times a second (default: exact)",
+     kOutputs},
+    {{"--scale", "", "N"},
+     [](std::string_view v, RecordOptions& o) {
+       uint64_t scale = 0;
+       NumberFault fault = ParseDecimal(v, kMostScale, scale);
+       if (fault == NumberFault::kNone && scale == 0) fault = NumberFault::kNotANumber;
+       if (fault == NumberFault::kNone) o.Scale = static_cast<uint32_t>(scale);
+       return NumberFaultMessage(fault, v, "a whole number from 1 to 6",
+                                 std::to_string(kMostScale));
+     },
+     "frames and video at N times 720x540, 4:3 with square\n"
+     "pixels, each of the screen's pixels as whole ones (1 to\n"
+     "6; default: frames at the screen's own size, the video\n"
+     "720x400 shown at 4:3)",
      kOutputs},
     OutputRow<&RecordOptions::Video>({"--video", "", "FILE"},
                                      "the show as a video with its sound (H.264 and AAC; the\n"
@@ -96,8 +137,10 @@ const RecordOption kOptions[] = {
                                      {.Open =
                                           [](const std::filesystem::path& path,
                                              const RecordOptions& options, OpenedOutput& output) {
-                                            return Make<VideoWriter>(output).Open(
-                                                path, options.Machine.CardPresent);
+                                            VideoWriter& video = Make<VideoWriter>(output);
+                                            if (options.Stretch()) video.ForStretch(!options.To);
+                                            return video.Open(path, options.Machine.CardPresent,
+                                                              options.Scale);
                                           }}),
     OutputRow<&RecordOptions::Trace>(
         {"--trace", "", "FILE"},
@@ -122,6 +165,28 @@ const RecordOption kOptions[] = {
      },
      "a space bar press at that machine time (may be given more\n"
      "than once; default: no key)",
+     kRun},
+    {{"--from", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.From.emplace()); },
+     "record only from that machine time on: the run is the whole\n"
+     "run, and what it gives before is left out (default: 0)",
+     kRun},
+    {{"--to", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.To.emplace()); },
+     "end the run and the recording at that machine time, with\n"
+     "status 0 (default: where the show ends)",
+     kRun},
+    {{"--from-order", "", "ORDER[:ROW]"},
+     [](std::string_view v, RecordOptions& o) {
+       return ParseSongPosition(v, o.FromOrder.emplace());
+     },
+     "as --from, at the moment the song first reaches that order\n"
+     "position and row (row default: 0)",
+     kRun},
+    {{"--to-order", "", "ORDER[:ROW]"},
+     [](std::string_view v, RecordOptions& o) { return ParseSongPosition(v, o.ToOrder.emplace()); },
+     "as --to, at the moment the song first reaches that order\n"
+     "position and row",
      kRun},
     {{"--max-seconds", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
@@ -214,6 +279,16 @@ std::string CollidingOutputs(const RecordOptions& options) {
   return {};
 }
 
+// One way to say where the stretch begins and one where it ends; a
+// stretch of time given in seconds must not be empty.
+std::string ConflictingStretch(const RecordOptions& options) {
+  if (options.From && options.FromOrder) return "--from and --from-order both say where to begin";
+  if (options.To && options.ToOrder) return "--to and --to-order both say where to end";
+  if (options.From && options.To && *options.From >= *options.To)
+    return "--to must come after --from";
+  return {};
+}
+
 CommandLine BadUsage(std::string message) {
   CommandLine line;
   line.Action = CommandLineAction::kBadUsage;
@@ -222,6 +297,10 @@ CommandLine BadUsage(std::string message) {
 }
 
 }  // namespace
+
+bool NamesFlac(const std::filesystem::path& path) {
+  return strcasecmp(path.extension().c_str(), ".flac") == 0;
+}
 
 CommandLine ParseRecordOptions(std::span<const char* const> args,
                                const std::optional<std::filesystem::path>& default_show) {
@@ -236,6 +315,10 @@ CommandLine ParseRecordOptions(std::span<const char* const> args,
     if (std::string problem = ValidateConfig(line.Options.Machine); !problem.empty())
       return BadUsage(problem);
     if (std::string problem = CollidingOutputs(line.Options); !problem.empty())
+      return BadUsage(problem);
+    if (line.Options.SoundRate && !line.Options.Wav)
+      return BadUsage("--rate is the rate of the --wav file, and no --wav is given");
+    if (std::string problem = ConflictingStretch(line.Options); !problem.empty())
       return BadUsage(problem);
   }
   return line;

@@ -40,7 +40,9 @@ std::string VideoEncoderModule::Load() {
   for (const std::filesystem::path& place : Candidates()) {
     std::error_code error;
     if (!std::filesystem::exists(place, error)) continue;
-    handle_ = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: the libraries it brings keep what they set up at load
+    // in their own globals, which an unload would cut loose.
+    handle_ = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ == nullptr) {
       const char* why = dlerror();
       failure = "cannot load " + place.string() + ": " + (why != nullptr ? why : "unknown");

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hosts/common/stop_signals.h"
+#include "hosts/record/output_scale.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr size_t kSoundAhead = 64;
 
 VideoWriter::~VideoWriter() { Finish(false); }
 
-std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound) {
+std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound, uint32_t scale) {
   // The threads started here (the encoders' too) leave the stop signals to
   // the run's own thread.
   const StopSignalsBlocked for_the_run_alone;
@@ -23,7 +24,8 @@ std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound
   encoder_ = module_.NewEncoder();
   if (std::string error = output_.Create(file); !error.empty()) return error;
   // Pixels of 720x400 on a 4:3 screen are 20:27 as wide as high.
-  const VideoEncoder::Settings settings{kWidth, kHeight, 20, 27, with_sound};
+  VideoEncoder::Settings settings{kWidth, kHeight, 20, 27, with_sound};
+  if (scale != 0) settings = {ScaledSize(scale).Width, ScaledSize(scale).Height, 1, 1, with_sound};
   if (std::string error = encoder_->Open(output_.WrittenPath(), file, settings); !error.empty()) {
     output_.Discard();
     return "cannot write the video " + file.string() + ": " + error;
@@ -35,10 +37,14 @@ std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound
 }
 
 void VideoWriter::Frame(const VgaFrame& frame) {
-  if (!pictures_ || frame.Number < next_frame_) return;
-  next_frame_ = frame.Number + 1;
-  // The first picture is shown from the clock's frame 0.
-  const uint64_t shown_from = have_picture_ ? frame.Number : 0;
+  if (!pictures_) return;
+  if (!have_picture_ && from_first_frame_) origin_ = frame.Number;
+  // Video frames count from the clock's frame 0, or a stretch's first.
+  const uint64_t number = frame.Number - origin_;
+  if (number < next_frame_) return;
+  next_frame_ = number + 1;
+  // The first picture is shown from the video's frame 0.
+  const uint64_t shown_from = have_picture_ ? number : 0;
   if (have_picture_ && !frame.Changed) return;
   have_picture_ = true;
   pictures_->Post([this, source = Copy(frame), shown_from] {
@@ -61,7 +67,7 @@ void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_
 
 std::string VideoWriter::Finish(bool keep) {
   if (!pictures_) return error_;
-  if (keep && have_picture_) HoldLastPicture();
+  if (keep && have_picture_ && hold_at_end_) HoldLastPicture();
   pictures_->Finish();
   if (sound_) sound_->Finish();
   pictures_.reset();

@@ -45,13 +45,19 @@ std::array<uint8_t, kHeaderBytes> HeaderBytes(int rate, uint32_t data_bytes) {
 
 }  // namespace
 
-WavWriter::~WavWriter() = default;
+WavWriter::~WavWriter() {
+  if (flac_ != nullptr) sound_file_.Close(flac_);
+}
 
 int WavWriter::HeaderRate(double frames_per_second) {
   return static_cast<int>(std::lround(frames_per_second));
 }
 
-std::string WavWriter::Open(const std::filesystem::path& path) { return file_.Create(path); }
+std::string WavWriter::Open(const std::filesystem::path& path, SoundFileFormat format) {
+  format_ = format;
+  if (format_.Flac) most_frames_ = UINT64_MAX;  // FLAC counts frames in 36 bits
+  return file_.Create(path);
+}
 
 void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
   if (frames == 0 || !(frames_per_second > 0) || !file_.Error().empty()) return;
@@ -64,9 +70,28 @@ void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_se
     Start(frames_per_second);
     if (!started_) return;
   }
+  if (!resampler_ && converter_.InStep(frames_per_second)) {  // the usual case: no copy
+    converter_.PassedThrough(stereo, frames);
+    WriteFrames(stereo, frames);
+    return;
+  }
   converted_.clear();
   converter_.Convert(stereo, frames, frames_per_second, converted_);
-  WriteFrames(converted_.data(), converted_.size() / 2);
+  WriteAtFileRate(converted_.data(), converted_.size() / 2);
+}
+
+void WavWriter::WriteAtFileRate(const int16_t* stereo, size_t frames) {
+  if (!resampler_) {
+    WriteFrames(stereo, frames);
+    return;
+  }
+  resampled_.clear();
+  const bool last = stereo == nullptr;
+  if (std::string error = resampler_->Convert(stereo, frames, last, resampled_); !error.empty()) {
+    file_.Fail("cannot resample the sound for", error);
+    return;
+  }
+  WriteFrames(resampled_.data(), resampled_.size() / 2);
 }
 
 std::string WavWriter::Finish(bool keep) {
@@ -76,15 +101,27 @@ std::string WavWriter::Finish(bool keep) {
   }
   if (!started_ && file_.Descriptor() >= 0 && file_.Error().empty()) Start(last_rate_);
   if (started_) {
+    WriteAtFileRate(nullptr, 0);  // what the resampler still holds
     Drain();
-    WriteHeader();
+    if (flac_ != nullptr && frames_written_ == 0) {
+      // libsndfile writes a FLAC file's header with its first frame only: a
+      // run with no sound at all gets one silent frame, not an empty file.
+      const int16_t silent[2] = {0, 0};
+      Write(silent, 1);
+    }
+    if (flac_ == nullptr) {
+      WriteHeader();
+    } else if (sound_file_.Close(flac_) != 0 && file_.Error().empty()) {
+      file_.Fail("cannot write", "the FLAC encoder could not finish the file");
+    }
+    flac_ = nullptr;
   }
   if (std::string error = file_.Commit(); !error.empty()) return error;
   if (full_) {
     char note[160];
     std::snprintf(note, sizeof note,
                   "%s holds the first %.0f seconds only: a WAV file cannot hold more than 4 GiB",
-                  file_.Path().c_str(), static_cast<double>(most_frames_) / last_rate_);
+                  file_.Path().c_str(), static_cast<double>(most_frames_) / header_rate_);
     return note;
   }
   return {};
@@ -95,13 +132,31 @@ void WavWriter::Start(double rate) {
     file_.Fail("cannot write", "a WAV file needs an output it can go back in (not a pipe)");
     return;
   }
-  header_rate_ = HeaderRate(rate);
-  const auto header = HeaderBytes(header_rate_, 0);  // its sizes written again by Finish
-  file_.Write(header.data(), header.size());
-  if (!file_.Error().empty()) return;
+  header_rate_ = format_.Rate.value_or(HeaderRate(rate));
+  if (header_rate_ != HeaderRate(rate))
+    resampler_ = std::make_unique<Resampler>(rate, header_rate_);
+  if (format_.Flac) {
+    SF_INFO info{};
+    info.samplerate = header_rate_;
+    info.channels = kChannels;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    if (std::string failure = sound_file_.Load(); !failure.empty()) {
+      file_.Fail("cannot write", failure);
+      return;
+    }
+    flac_ = sound_file_.OpenFd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (flac_ == nullptr) {
+      file_.Fail("cannot write", sound_file_.Error(nullptr));
+      return;
+    }
+  } else {
+    const auto header = HeaderBytes(header_rate_, 0);  // its sizes written again by Finish
+    file_.Write(header.data(), header.size());
+    if (!file_.Error().empty()) return;
+  }
   started_ = true;
   converter_ = RateConverter(rate);
-  WriteSilence(static_cast<uint64_t>(std::llround(silent_seconds_ * rate)));
+  WriteSilence(static_cast<uint64_t>(std::llround(silent_seconds_ * header_rate_)));
 }
 
 void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
@@ -131,7 +186,13 @@ void WavWriter::Drain() {
 // hosts this runs on are.
 void WavWriter::Write(const int16_t* stereo, size_t frames) {
   static_assert(std::endian::native == std::endian::little);
-  file_.Write(stereo, frames * kBytesPerFrame);
+  if (flac_ == nullptr) {
+    file_.Write(stereo, frames * kBytesPerFrame);
+    return;
+  }
+  if (frames > 0 && sound_file_.WriteFrames(flac_, stereo, static_cast<sf_count_t>(frames)) !=
+                        static_cast<sf_count_t>(frames))
+    file_.Fail("cannot write", sound_file_.Error(flac_));
 }
 
 void WavWriter::WriteHeader() {

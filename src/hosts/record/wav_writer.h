@@ -1,12 +1,16 @@
-// The card's output as a 16-bit PCM stereo WAV file.
+// The card's output as a 16-bit PCM stereo WAV file, or a FLAC file.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/common/rate_converter.h"
+#include "hosts/record/resampler.h"
+#include "hosts/record/sound_file_library.h"
 #include "machine/host_hooks.h"
 #include "support/output_file.h"
 
@@ -26,6 +30,16 @@
 // and the frames. The header's sizes are filled in by Finish, which writes the
 // header again over the first one, so the output must be seekable: a pipe is
 // refused with a message.
+//
+// Asked for FLAC, libsndfile writes the same frames losslessly, with no limit
+// on their number. Asked for another rate, the frames at the card's rate are
+// resampled to it (libsamplerate) before they are written; the card's own
+// rate, the default, is written exactly.
+struct SoundFileFormat {
+  bool Flac = false;
+  std::optional<int> Rate;  // else the card's, rounded to whole hertz
+};
+
 class WavWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
@@ -41,7 +55,7 @@ class WavWriter : public HostHooks {
   // Creates the file (beside its name) at once so that a path that cannot be
   // written fails before the run; returns an empty string or a one-line
   // message.
-  std::string Open(const std::filesystem::path& path);
+  std::string Open(const std::filesystem::path& path, SoundFileFormat format = {});
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   // With `keep`, writes the header and the rest and moves the file into
   // place; else leaves the name as it was. Returns the first failure or
@@ -59,9 +73,18 @@ class WavWriter : public HostHooks {
   void Write(const int16_t* stereo, size_t frames);
   void WriteHeader();
 
-  static constexpr size_t kWriteFrames = 8192;  // 32 KiB a write
+  // 256 KiB a write: a long run makes a few hundred writes, not thousands
+  // (measured: 32 KiB writes cost the default song about 1 ms more).
+  static constexpr size_t kWriteFrames = 65536;
+
+  void WriteAtFileRate(const int16_t* stereo, size_t frames);
 
   OutputFile file_;
+  SoundFileFormat format_;
+  SoundFileLibrary sound_file_;  // loaded for FLAC only
+  SNDFILE* flac_ = nullptr;
+  std::unique_ptr<Resampler> resampler_;  // only for a rate other than the card's
+  std::vector<int16_t> resampled_;
   bool started_ = false;  // the header is written and the rate fixed
   int header_rate_ = 0;
   uint64_t most_frames_;

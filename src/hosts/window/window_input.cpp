@@ -35,6 +35,12 @@ void WindowInput::StayPaused() {
   if (pause_sink_) pause_sink_(false);
 }
 
+void WindowInput::NewRun() {
+  run_over_ = false;
+  paused_ = false;
+  key_arrived_ = false;
+}
+
 bool WindowInput::WaitForKeyOrClose() {
   run_over_ = true;
   key_arrived_ = false;
@@ -100,6 +106,12 @@ void WindowInput::Handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
       display_->RequestRedraw();
       break;
+    case SDL_DROPFILE: {
+      std::string path = event.drop.file != nullptr ? event.drop.file : "";
+      SDL_free(event.drop.file);
+      if (!path.empty()) throw FileDropped{std::move(path)};
+      break;
+    }
     default:
       break;
   }
@@ -118,6 +130,15 @@ void WindowInput::HandleKey(const SDL_KeyboardEvent& key) {
       if (!key.repeat && !run_over_) paused_ = !paused_;
       break;
     case KeyAction::kIgnore:
+      break;
+    case KeyAction::kSeekBack:
+    case KeyAction::kSeekForward:
+    case KeyAction::kVolumeUp:
+    case KeyAction::kVolumeDown:
+      if (control_sink_) control_sink_(decision.Action);  // held down, they go on
+      break;
+    default:
+      if (control_sink_ && !key.repeat) control_sink_(decision.Action);
       break;
   }
 }

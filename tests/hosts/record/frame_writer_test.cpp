@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -154,6 +155,54 @@ TEST(FrameWriter, ReportsAFolderThatCannotBeMade) {
   FrameWriter writer;
   std::string error = writer.Open(file / "frames");
   EXPECT_NE(error.find("cannot create the folder"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// --scale: every frame, text or picture, as pixels or indices, onto the same
+// 4:3 picture of square pixels, each output pixel the screen's pixel under it.
+TEST(FrameWriter, ScaledFramesAreFourToThreeWithEveryPixelInPlace) {
+  TempDirectory folder;
+  const auto text = Picture(720, 400, 16, 0);
+  const auto picture = Picture(320, 200, 200, 3);
+  std::vector<uint8_t> indices(320 * 200);
+  std::vector<uint32_t> palette(256);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i % 251);
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = static_cast<uint32_t>(i * 0x030507) & 0xFFFFFF;
+  {
+    FrameWriter writer;
+    ASSERT_EQ(writer.Open(folder.Path(), false, 2), "");
+    writer.Frame(FrameOf(1, true, 720, 400, text));
+    writer.Frame(FrameOf(2, true, 320, 200, picture));
+    writer.Frame(VgaFrame{3, 0, true, 320, 200, nullptr, indices.data(), palette.data()});
+    ASSERT_EQ(writer.Finish(true), "");
+  }
+  struct Case {
+    uint64_t Number;
+    uint32_t Width, Height;
+    std::function<uint32_t(size_t)> At;  // the screen's pixel at an index
+  };
+  const Case cases[] = {
+      {1, 720, 400, [&](size_t i) { return text[i]; }},
+      {2, 320, 200, [&](size_t i) { return picture[i]; }},
+      {3, 320, 200, [&](size_t i) { return palette[indices[i]]; }},
+  };
+  for (const Case& c : cases) {
+    const PngContents png = ReadPng(folder.Path() / FrameWriter::FileName(c.Number));
+    ASSERT_EQ(png.Width, 1440u) << c.Number;
+    ASSERT_EQ(png.Height, 1080u) << c.Number;
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < png.Height; ++y) {
+      for (uint32_t x = 0; x < png.Width; ++x) {
+        const size_t source = size_t{y * c.Height / png.Height} * c.Width + x * c.Width / png.Width;
+        wrong += png.Pixels[size_t{y} * png.Width + x] != c.At(source);
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << c.Number;
+  }
 }
 
 }  // namespace

@@ -31,14 +31,15 @@ TEST(RecorderProcess, SigintLeavesAValidWav) {
   int keep_open = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(keep_open, 0);
   fcntl(trace, F_SETFL, fcntl(trace, F_GETFL) & ~O_NONBLOCK);
-  const std::string program = QUARRYTONE_SHOW_DIR "/quarrytone-record";
+  const std::string program = QUARRYTONE_PROGRAM_DIR "/quarrytone-record";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (chdir(QUARRYTONE_SHOW_DIR) != 0) _exit(99);
+    if (chdir(folder.Path().c_str()) != 0) _exit(99);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     execl(program.c_str(), program.c_str(), "--wav", wav.c_str(), "--trace", fifo.c_str(),
+          "--module", QUARRYTONE_DEFAULT_MODULE, "--pictures", QUARRYTONE_DEFAULT_PICTURES,
           static_cast<char*>(nullptr));
     _exit(98);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/case_name.h"
 #include "hosts/record/record_fixture.h"
 #include "support/number_parse.h"
 
@@ -28,14 +29,17 @@ TEST(RecordOptions, DefaultsAreTheMachineDefaults) {
   EXPECT_FALSE(o.LimitGiven || o.Overwrite);
   EXPECT_EQ(o.Machine.Directory, ".");
   EXPECT_FALSE(o.Wav || o.Frames || o.Video || o.Trace);
+  EXPECT_EQ(o.Scale, 0u);
   EXPECT_TRUE(o.KeyPresses.empty());
 }
 
 TEST(RecordOptions, EveryOptionReachesItsSetting) {
-  CommandLine line =
-      Parse({"--wav", "a.wav", "--frames=pics", "--video", "v.mp4", "--trace", "t.txt", "--key-at",
-             "1.5", "--key-at=0", "--max-seconds", "20", "--no-card", "--card-base", "0x260",
-             "--card-memory", "512", "--heap=65536", "--"});
+  CommandLine line = Parse({"--wav",     "a.wav",        "--frames=pics", "--video",
+                            "v.mp4",     "--trace",      "t.txt",         "--key-at",
+                            "1.5",       "--key-at=0",   "--max-seconds", "20",
+                            "--no-card", "--card-base",  "0x260",         "--card-memory",
+                            "512",       "--heap=65536", "--scale",       "3",
+                            "--"});
   ASSERT_EQ(line.Action, CommandLineAction::kRun) << line.Message;
   const RecordOptions& o = line.Options;
   EXPECT_EQ(o.Wav, "a.wav");
@@ -48,6 +52,7 @@ TEST(RecordOptions, EveryOptionReachesItsSetting) {
   EXPECT_EQ(o.Machine.CardBase, 0x260);
   EXPECT_EQ(o.Machine.CardMemoryKib, 512u);
   EXPECT_EQ(o.Machine.HeapBytes, 65536u);
+  EXPECT_EQ(o.Scale, 3u);
 }
 
 TEST(RecordOptions, CardBaseAcceptsTheUsualHexForms) {
@@ -60,12 +65,13 @@ TEST(RecordOptions, CardBaseAcceptsTheUsualHexForms) {
 
 TEST(RecordOptions, HelpAndVersion) {
   EXPECT_EQ(Parse({"--help"}).Action, CommandLineAction::kHelp);
+  EXPECT_EQ(Parse({"-h"}).Action, CommandLineAction::kHelp);
   EXPECT_EQ(Parse({"--no-card", "--version"}).Action, CommandLineAction::kVersion);
   const std::string help = RecordHelpText();
   for (const char* option :
        {"--wav FILE", "--frames DIR", "--video FILE", "--trace FILE", "--key-at SECONDS",
         "--max-seconds SECONDS", "--no-card", "--card-base HEX", "--card-memory KIB",
-        "--heap BYTES", "--help", "--version", "--  "}) {
+        "--heap BYTES", "--scale N", "--help", "--version", "--  "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   for (const char* fact : {"(default: 240)", "(default: 1024)", "(default: 600000)", "124", "64"}) {
@@ -91,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, BadOptions,
     testing::Values(
         BadLine{{"--wave", "x"}, "unknown option '--wave' (see --help)"},
-        BadLine{{"-h"}, "unknown option '-h' (see --help)"},
+        BadLine{{"-x"}, "unknown option '-x' (see --help)"},
         BadLine{{"out.wav"},
                 "unexpected argument 'out.wav' (the recorder takes options only; see --help)"},
         BadLine{{"--", "--wav"},
@@ -121,7 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--card-memory", "4294967296"},
                 "--card-memory: '4294967296' is too large (at most 4294967295)"},
         BadLine{{"--heap", "700000"}, "heap 700000 bytes is more than 655360 bytes"},
-        BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"}));
+        BadLine{{"--heap", ""}, "--heap: '' is not a size in bytes"},
+        BadLine{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 6"},
+        BadLine{{"--scale", "1.5"}, "--scale: '1.5' is not a whole number from 1 to 6"},
+        BadLine{{"--scale", "7"}, "--scale: '7' is too large (at most 6)"},
+        BadLine{{"--wav", "x.wav", "--rate", "44k"},
+                "--rate: '44k' is not a rate in hertz (such as 44100 or 48000)"},
+        BadLine{{"--wav", "x.wav", "--rate", "7999"}, "--rate: '7999' is below 8000 Hz"},
+        BadLine{{"--wav", "x.wav", "--rate", "192001"},
+                "--rate: '192001' is too large (at most 192000)"},
+        BadLine{{"--rate", "48000"},
+                "--rate is the rate of the --wav file, and no --wav is given"}),
+    [](const auto& info) {
+      std::string line;
+      for (const std::string& arg : info.param.Args) line += (arg == "--" ? "end" : arg) + " ";
+      return CaseName(line);
+    });
 
 TEST(ParseSeconds, ExactToThePicosecond) {
   struct Case {

@@ -30,9 +30,9 @@ class RecorderProcess {
   RecorderProcess(const std::filesystem::path& folder, const Setup& setup)
       : err_path_(folder.parent_path() /
                   (folder.filename().string() + "." + std::to_string(counter_++) + ".err")) {
-    const std::string program = QUARRYTONE_SHOW_DIR "/quarrytone-record";
-    std::vector<std::string> args = {program, "--module", QUARRYTONE_SHOW_DIR "/speed-up.s3m",
-                                     "--pictures", QUARRYTONE_SHOW_DIR "/quarrytn.dat"};
+    const std::string program = QUARRYTONE_PROGRAM_DIR "/quarrytone-record";
+    std::vector<std::string> args = {program, "--module", QUARRYTONE_DEFAULT_MODULE, "--pictures",
+                                     QUARRYTONE_DEFAULT_PICTURES};
     args.insert(args.end(), setup.Args.begin(), setup.Args.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

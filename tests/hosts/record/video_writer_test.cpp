@@ -11,6 +11,7 @@
 
 #include "fixtures/machine_harness.h"
 #include "hosts/record/frame_writer.h"
+#include "hosts/record/output_scale.h"
 #include "hosts/record/record_fixture.h"
 #include "platform/platform.h"
 #include "support/png_file.h"
@@ -56,8 +57,8 @@ double Seconds(const std::string& probe, const std::string& key) {
   return at == std::string::npos ? -1 : std::stod(probe.substr(at + key.size() + 1));
 }
 
-// The picture on screen during `frame`, decoded as 720x400 RGB: each picture
-// held until the next, as a player shows it.
+// The picture on screen during `frame`, decoded as RGB at the video's size:
+// each picture held until the next, as a player shows it.
 std::vector<uint8_t> DecodedAt(const std::filesystem::path& file, uint64_t frame) {
   const std::string bytes =
       Output("ffmpeg -v error -i " + Quoted(file) +
@@ -67,7 +68,7 @@ std::vector<uint8_t> DecodedAt(const std::filesystem::path& file, uint64_t frame
   return {bytes.begin(), bytes.end()};
 }
 
-// How far a decoded picture is from the picture it shows, scaled to 720x400
+// How far a decoded picture is from the picture it shows, scaled to its size
 // without smoothing: the mean and the largest difference of a colour channel,
 // away from the edges where halved colour planes blend neighbours.
 struct Difference {
@@ -75,10 +76,11 @@ struct Difference {
   int Most = 1 << 30;
 };
 
-Difference Compare(const std::vector<uint8_t>& decoded, const RgbImage& source) {
-  constexpr int kWidth = VideoWriter::kWidth, kHeight = VideoWriter::kHeight;
+Difference Compare(const std::vector<uint8_t>& decoded, const RgbImage& source,
+                   OutputSize size = {VideoWriter::kWidth, VideoWriter::kHeight}) {
+  const int kWidth = size.Width, kHeight = size.Height;
   Difference d;
-  if (decoded.size() != size_t{kWidth} * kHeight * 3) return d;
+  if (decoded.size() != size_t(kWidth) * kHeight * 3) return d;
   double total = 0;
   size_t count = 0;
   d.Most = 0;
@@ -181,6 +183,28 @@ TEST(VideoWriter, PicturesAtTheFramesTheyChangeWithSoundAt4To3) {
     EXPECT_LT(d.Mean, 2.0) << "frame " << m.Frame;
     EXPECT_LE(d.Most, 8) << "frame " << m.Frame;
   }
+}
+
+// --scale: square pixels at 4:3, the picture drawn sharp at the larger size.
+TEST(VideoWriter, AScaledVideoHasSquarePixelsAtFourToThree) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDirectory folder;
+  const auto file = folder.Path() / "show.mkv";
+  const std::vector<uint32_t> picture =
+      Quadrants(320, 200, {0xC03020, 0x2040C0, 0x30C060, 0xF0E010});
+  {
+    VideoWriter writer;
+    ASSERT_EQ(writer.Open(file, false, 2), "");
+    for (uint64_t n = 0; n < 5; ++n)
+      writer.Frame(VgaFrame{n, 0, n == 0, 320, 200, picture.data(), nullptr, nullptr});
+    ASSERT_EQ(writer.Finish(true), "");
+  }
+  const std::string video = Probe(file, "stream=width,height,sample_aspect_ratio");
+  EXPECT_NE(video.find("width=1440|height=1080|sample_aspect_ratio=1:1"), std::string::npos)
+      << video;
+  const Difference d = Compare(DecodedAt(file, 2), Image(320, 200, picture), ScaledSize(2));
+  EXPECT_LT(d.Mean, 2.0);
+  EXPECT_LE(d.Most, 8);
 }
 
 TEST(VideoWriter, ANameNoFormatHasIsRefusedAtOpen) {

@@ -4,6 +4,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,6 +64,65 @@ TEST(WavWriter, ConvertsALaterRateByDuration) {
   EXPECT_EQ(wav.Info.samplerate, 44100);
   EXPECT_NEAR(static_cast<double>(wav.Samples.size()) / 2, 88200, 1);
   EXPECT_EQ(wav.Samples.back(), 1000);
+}
+
+// 0.1 s of silence at the power-on rate, then a second of a 1 kHz tone at
+// 41,160 Hz in the card's chunks, into a file of `format`.
+WavContents WriteTone(const std::filesystem::path& path, SoundFileFormat format) {
+  WavWriter writer;
+  EXPECT_EQ(writer.Open(path, format), "");
+  const std::vector<int16_t> silence(2 * 4410, 0);
+  writer.Audio(silence.data(), 4410, 44100);
+  std::vector<int16_t> tone;
+  for (int i = 0; i < 41160; ++i) {
+    const auto v =
+        static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 1000 * i / 41160.0)));
+    tone.push_back(v);
+    tone.push_back(static_cast<int16_t>(-v));
+  }
+  for (size_t at = 0; at < tone.size(); at += 2 * 420) writer.Audio(tone.data() + at, 420, 41160);
+  EXPECT_EQ(writer.Finish(true), "");
+  return ReadWav(path);
+}
+
+// Upward crossings of the left channel: the tone's cycles.
+int Cycles(const std::vector<int16_t>& stereo) {
+  int cycles = 0;
+  for (size_t i = 2; i < stereo.size(); i += 2) cycles += stereo[i - 2] < 0 && stereo[i] >= 0;
+  return cycles;
+}
+
+TEST(WavWriter, WritesFlacAndOtherRatesWhenAsked) {
+  TempDirectory folder;
+  const WavContents plain = WriteTone(folder.Path() / "plain.wav", {});
+  ASSERT_EQ(plain.Info.samplerate, 41160);
+  struct Case {
+    const char* Name;
+    SoundFileFormat Format;
+    int Format_;  // libsndfile's major format
+    int Rate;
+    bool Exact;  // the same samples as the plain WAV
+  };
+  const Case cases[] = {
+      {"flac", {true, std::nullopt}, SF_FORMAT_FLAC, 41160, true},
+      {"card-rate.wav", {false, 41160}, SF_FORMAT_WAV, 41160, true},
+      {"48k.wav", {false, 48000}, SF_FORMAT_WAV, 48000, false},
+      {"44k.flac", {true, 44100}, SF_FORMAT_FLAC, 44100, false},
+  };
+  for (const Case& c : cases) {
+    const WavContents wav = WriteTone(folder.Path() / c.Name, c.Format);
+    EXPECT_EQ(wav.Info.format & SF_FORMAT_TYPEMASK, c.Format_) << c.Name;
+    EXPECT_EQ(wav.Info.samplerate, c.Rate) << c.Name;
+    if (c.Exact) {
+      EXPECT_TRUE(wav.Samples == plain.Samples) << c.Name;
+      continue;
+    }
+    // The same 1.1 seconds, the same thousand cycles, as loud as before.
+    EXPECT_NEAR(static_cast<double>(wav.Info.frames), 1.1 * c.Rate, 0.002 * c.Rate) << c.Name;
+    EXPECT_NEAR(Cycles(wav.Samples), 1000, 2) << c.Name;
+    const auto peak = *std::max_element(wav.Samples.begin(), wav.Samples.end());
+    EXPECT_NEAR(peak, 12000, 200) << c.Name;
+  }
 }
 
 TEST(WavWriter, HalfHertzRatesRoundInTheHeader) {

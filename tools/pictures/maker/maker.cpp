@@ -33,7 +33,7 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --font FILE   the TrueType font for the words (required)\n"
     "  --sizes       list each picture's packed size against its slot\n"
-    "  --help, --version\n";
+    "  -h, --help, --version\n";
 
 constexpr Rgb kWhite = {255, 255, 255};
 

@@ -31,6 +31,12 @@ constexpr std::array<Entry, 16> kRecipes = {{
 
 }  // namespace
 
+std::string RecipeNameList() {
+  std::string list;
+  for (const Entry& entry : kRecipes) list.append(list.empty() ? "" : ", ").append(entry.Name);
+  return list;
+}
+
 std::optional<SynthSample> Synthesise(std::string_view recipe) {
   for (const Entry& entry : kRecipes)
     if (entry.Name == recipe) return entry.Make();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct SynthSample {
   // The pitch that the note byte 40h plays, in semitones from C-0 (48 is C-4).
   int NativePitch = 48;
 };
+
+// The recipe names, in a fixed order, as one line: "kick, snare, ...".
+std::string RecipeNameList();
 
 // Makes the sample of a recipe; nullopt for an unknown name.
 std::optional<SynthSample> Synthesise(std::string_view recipe);

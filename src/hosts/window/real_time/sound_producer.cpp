@@ -22,8 +22,9 @@ SoundProducer::SoundProducer(AudioRing& ring, double device_rate, size_t target_
 
 void SoundProducer::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
   const size_t fill_before = ring_.Fill();
+  const bool silent = std::all_of(stereo, stereo + 2 * frames, [](int16_t s) { return s == 0; });
   if (fill_before >= ceiling_) {
-    figures_.DroppedFrames += frames;
+    CountDropped(frames, silent);
     return;
   }
   converted_.clear();
@@ -31,12 +32,18 @@ void SoundProducer::Audio(const int16_t* stereo, size_t frames, double frames_pe
   const size_t count = std::min(converted_.size() / 2, ceiling_ - fill_before);
   const size_t written = ring_.Write(converted_.data(), count);
   if (written < converted_.size() / 2) {
-    figures_.DroppedFrames += static_cast<uint64_t>(std::llround(
-        static_cast<double>(converted_.size() / 2 - written) * frames_per_second / device_rate_));
+    CountDropped(
+        static_cast<uint64_t>(std::llround(static_cast<double>(converted_.size() / 2 - written) *
+                                           frames_per_second / device_rate_)),
+        silent);
   }
   Update(fill_before, fill_before + written);
   if (reached_target_ && settling_ > 0) settling_ -= static_cast<double>(written);
   Count(fill_before + written);
+}
+
+void SoundProducer::CountDropped(uint64_t frames, bool silent) {
+  (silent ? figures_.DroppedSilentFrames : figures_.DroppedFrames) += frames;
 }
 
 // Until the ring first reaches its target (the device starts playing then)

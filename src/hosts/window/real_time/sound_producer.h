@@ -35,15 +35,20 @@ class SoundProducer : public HostHooks {
     size_t FillMin = 0;   // ring fill after each piece, in frames
     size_t FillMax = 0;
     double FillMean = 0;
-    uint64_t DroppedFrames = 0;  // card frames left out for a full ring, from the start
-    Steering Least;              // each part of the steering at its lowest
-    Steering Most;               // and at its highest
+    // Card frames left out for a full ring, from the start: those that held
+    // sound, and those of silence (the boot dialogue, the hold), which lose
+    // nothing that would have been heard.
+    uint64_t DroppedFrames = 0;
+    uint64_t DroppedSilentFrames = 0;
+    Steering Least;  // each part of the steering at its lowest
+    Steering Most;   // and at its highest
   };
   const Figures& Report() const { return figures_; }
   const Steering& Steered() const { return steering_; }
 
  private:
   void Update(size_t fill_before, size_t fill_after);
+  void CountDropped(uint64_t frames, bool silent);
   void Count(size_t fill_after);
 
   AudioRing& ring_;
