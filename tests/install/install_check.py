@@ -219,7 +219,8 @@ def main(argv):
             check.expect(fields["Version"] == version, f"package version {fields['Version']}")
             depends = fields["Depends"]
             check.expect(all(d in depends for d in ("libsdl2", "libpng16", "libfreetype",
-                                                     "libavcodec", "libc6", "console-data")),
+                                                     "libavcodec", "libc6", "console-data",
+                                                     "libsndfile1")),
                          f"Depends: {depends}")
             check.expect(FLASH_WARNING in fields["Description"].replace("\n ", " "),
                          "the description warns of the flashing")
