@@ -4,9 +4,10 @@
 // a file at least this long is the pictures unless its signature says module.
 export const kPictureFileBytes = 50001 + 768 + 64000;
 
-// An S3M module says so at byte 44, and that decides. A file without the
-// signature is still taken for a module where its name says so and it is
-// too short for pictures, so that a broken module is reported as a module.
+// An S3M module says so at byte 44 (src/module/module_format.h; a test holds
+// the page's numbers to the headers'), and that decides. A file without the
+// signature is still taken for a module where its name says so and it is too
+// short for pictures, so that a broken module is reported as a module.
 export function isModule(name, bytes) {
   const tag = String.fromCharCode(...bytes.subarray(44, 48));
   if (tag === 'SCRM') return true;
