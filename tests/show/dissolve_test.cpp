@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "machine/costs.h"
+#include "show/dissolve_register.h"
 #include "show_fixture.h"
 
 namespace {
@@ -73,6 +74,27 @@ TEST(Dissolve, SameOrderEveryCall) {
   for (uint32_t i = 0; i < screen.size(); ++i)
     if (screen[i] == 2) second.push_back(i);
   EXPECT_EQ(second, (std::vector<uint32_t>{45, 1105}));
+}
+
+// The table form is the register's sixteen steps for every state, so its
+// sequence from 1 is the register's: of maximal length, every offset but 0
+// once in the first 65,535 pixel steps, and the 65,536th back at 45.
+TEST(Dissolve, TablesStepAsTheRegister) {
+  for (uint32_t state = 0; state < 65536; ++state) {
+    uint16_t serial = static_cast<uint16_t>(state);
+    for (int shift = 0; shift < 16; ++shift) serial = StepDissolveRegister(serial);
+    ASSERT_EQ(StepDissolveRegister16(static_cast<uint16_t>(state)), serial) << state;
+  }
+  std::vector<bool> seen(65536, false);
+  uint16_t state = 1;
+  for (uint32_t step = 0; step < 65535; ++step) {
+    state = StepDissolveRegister16(state);
+    ASSERT_FALSE(seen[state]) << step;
+    seen[state] = true;
+  }
+  EXPECT_FALSE(seen[0]);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(StepDissolveRegister16(state), 45);
 }
 
 }  // namespace

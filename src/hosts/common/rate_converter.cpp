@@ -2,13 +2,18 @@
 
 #include <cmath>
 
+void RateConverter::PassedThrough(const int16_t* stereo, size_t frames) {
+  if (frames == 0) return;
+  last_[0] = stereo[2 * (frames - 1)];
+  last_[1] = stereo[2 * (frames - 1) + 1];
+}
+
 void RateConverter::Convert(const int16_t* stereo, size_t frames, double rate,
                             std::vector<int16_t>& out) {
   if (frames == 0 || !(rate > 0)) return;
-  if (rate == output_rate_ && position_ == 1.0) {  // in step: a plain copy
+  if (InStep(rate)) {
     out.insert(out.end(), stereo, stereo + 2 * frames);
-    last_[0] = stereo[2 * (frames - 1)];
-    last_[1] = stereo[2 * (frames - 1) + 1];
+    PassedThrough(stereo, frames);
     return;
   }
   const double step = rate / output_rate_;

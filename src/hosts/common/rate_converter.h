@@ -14,6 +14,10 @@ class RateConverter {
   // the output rate itself the frames pass through unchanged; at any other
   // rate they are interpolated linearly.
   void Convert(const int16_t* stereo, size_t frames, double rate, std::vector<int16_t>& out);
+  // Whether a chunk at `rate` would pass through unchanged: a caller may
+  // then use the chunk as it is and only tell PassedThrough, sparing a copy.
+  bool InStep(double rate) const { return rate == output_rate_ && position_ == 1.0; }
+  void PassedThrough(const int16_t* stereo, size_t frames);
 
   double OutputRate() const { return output_rate_; }
 

@@ -1,6 +1,9 @@
 #include "hosts/record/recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +15,13 @@
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/stretch_gate.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
 #include "support/exit_codes.h"
+#include "support/stop_point.h"
 
 namespace {
 
@@ -42,6 +47,11 @@ class RecordOutputs {
   }
 
   bool Any() const { return !opened_.empty(); }
+  // Whether an output's place was another run's.
+  bool Refused() const {
+    return std::any_of(opened_.begin(), opened_.end(),
+                       [](const OpenedOutput& output) { return output.Refused; });
+  }
 
   void AddTo(HookFanOut& hooks) {
     for (OpenedOutput& output : opened_) hooks.Add(output.Writer.get());
@@ -100,14 +110,21 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, StretchGate* g
 }
 
 // The machine time the run is expected to take, for the progress line: to the
-// limit given, or to about the end of the show after the first key press.
-std::optional<Time> ExpectedLength(const RecordOptions& options) {
+// limit or the stretch's end given, or to about the end of the show after the first key press;
+// else, where the line shows (a terminal), to where a walk of the song
+// without output ends, which costs a small share of the recording.
+std::optional<Time> ExpectedLength(const RecordOptions& options, const Program& program,
+                                   std::FILE* err) {
   std::optional<Time> length;
-  if (options.LimitGiven) length = options.Machine.StopAt;
+  if (options.LimitGiven || options.To) length = options.Machine.StopAt;
   if (!options.KeyPresses.empty()) {
     const Time after_key =
         *std::min_element(options.KeyPresses.begin(), options.KeyPresses.end()) + kClosingAfterKey;
     if (!length || after_key < *length) length = after_key;
+  }
+  if (!length && isatty(fileno(err)) == 1) {
+    const SongMap map = WalkSong(options.Machine, program, [] { return SongPosition{}; }, {});
+    if (map.Ends) length = map.End;  // a song that runs to the limit leaves the share unknown
   }
   return length;
 }
@@ -117,10 +134,9 @@ std::optional<Time> ExpectedLength(const RecordOptions& options) {
 // run the program ends with a failure (a missing file, say) keeps nothing.
 int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& program,
            std::FILE* out, std::FILE* err) {
-  StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
-  ProgressLine progress(err, ExpectedLength(options));
+  ProgressLine progress(err, ExpectedLength(options, program, err));
   HookFanOut hooks, recorded;
   outputs.AddTo(recorded);
   // --calm holds pictures back on their way to the outputs; a stretch lets
@@ -221,10 +237,20 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
     return exit_codes::kUsage;
   }
   for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
+  // Caught from before the first output is made, so that a signal at any
+  // moment ends the run through the outputs' own clearing up.
+  StopSignals signals;
+  StopPoint("outputs");
   RecordOutputs outputs;
   if (std::string error = outputs.Open(line.Options); !error.empty()) {
     Report(err, error);
-    return exit_codes::kCannotCreate;
+    return outputs.Refused() ? exit_codes::kUsage : exit_codes::kCannotCreate;
+  }
+  StopPoint("recording");
+  // Stopped before anything was recorded: every name stays as it was.
+  if (const int signal = StopSignals::Caught(); signal != 0) {
+    outputs.Finish(false);
+    return exit_codes::ForSignal(signal);
   }
   return Record(line.Options, outputs, program, out, err);
 }

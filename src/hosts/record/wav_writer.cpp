@@ -46,7 +46,7 @@ std::array<uint8_t, kHeaderBytes> HeaderBytes(int rate, uint32_t data_bytes) {
 }  // namespace
 
 WavWriter::~WavWriter() {
-  if (flac_ != nullptr) sf_close(flac_);
+  if (flac_ != nullptr) sound_file_.Close(flac_);
 }
 
 int WavWriter::HeaderRate(double frames_per_second) {
@@ -69,6 +69,11 @@ void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_se
     }
     Start(frames_per_second);
     if (!started_) return;
+  }
+  if (!resampler_ && converter_.InStep(frames_per_second)) {  // the usual case: no copy
+    converter_.PassedThrough(stereo, frames);
+    WriteFrames(stereo, frames);
+    return;
   }
   converted_.clear();
   converter_.Convert(stereo, frames, frames_per_second, converted_);
@@ -106,7 +111,7 @@ std::string WavWriter::Finish(bool keep) {
     }
     if (flac_ == nullptr) {
       WriteHeader();
-    } else if (sf_close(flac_) != 0 && file_.Error().empty()) {
+    } else if (sound_file_.Close(flac_) != 0 && file_.Error().empty()) {
       file_.Fail("cannot write", "the FLAC encoder could not finish the file");
     }
     flac_ = nullptr;
@@ -135,9 +140,13 @@ void WavWriter::Start(double rate) {
     info.samplerate = header_rate_;
     info.channels = kChannels;
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    flac_ = sf_open_fd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (std::string failure = sound_file_.Load(); !failure.empty()) {
+      file_.Fail("cannot write", failure);
+      return;
+    }
+    flac_ = sound_file_.OpenFd(file_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (flac_ == nullptr) {
-      file_.Fail("cannot write", sf_strerror(nullptr));
+      file_.Fail("cannot write", sound_file_.Error(nullptr));
       return;
     }
   } else {
@@ -181,9 +190,9 @@ void WavWriter::Write(const int16_t* stereo, size_t frames) {
     file_.Write(stereo, frames * kBytesPerFrame);
     return;
   }
-  if (frames > 0 && sf_writef_short(flac_, stereo, static_cast<sf_count_t>(frames)) !=
+  if (frames > 0 && sound_file_.WriteFrames(flac_, stereo, static_cast<sf_count_t>(frames)) !=
                         static_cast<sf_count_t>(frames))
-    file_.Fail("cannot write", sf_strerror(flac_));
+    file_.Fail("cannot write", sound_file_.Error(flac_));
 }
 
 void WavWriter::WriteHeader() {
