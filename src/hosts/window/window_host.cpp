@@ -225,6 +225,7 @@ ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs ou
     steering.Console.Restart();
     title.Restart();
     pacer.Reanchor();
+    watch.Reanchor();
     const bool was_paused = outputs.Input.Paused();
     outputs.Input.NewRun();
     if (was_paused && sound) sound->Pause(false);

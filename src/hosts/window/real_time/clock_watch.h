@@ -13,6 +13,10 @@ class ClockWatch : public HostHooks {
 
   explicit ClockWatch(WallClock& clock) : clock_(clock) {}
 
+  // The next call's machine time is matched to the wall clock's then (a new
+  // run, after a seek).
+  void Reanchor() { anchored_ = false; }
+
   void Pace(Time now) override { Observe(now); }
   Time Idle(Time now, Time next_event) override;
   bool WantsFrames() const override { return false; }
