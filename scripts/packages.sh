@@ -4,7 +4,7 @@ QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbe
   libsdl2-dev libpng-dev libavcodec-dev libavformat-dev libswscale-dev libxxhash-dev
   libsndfile1-dev libsamplerate0-dev libfreetype-dev zlib1g-dev console-data fonts-dejavu-core
   help2man"
-# Used where present: video output, the speed comparison, the windowed test,
+# Used where present: the video checks (ffmpeg, ffprobe), the speed comparison, the windowed test,
 # the DOS build's checks.
 QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt-dev dosbox xdotool
   imagemagick x11-utils openbox"

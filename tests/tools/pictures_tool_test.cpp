@@ -194,6 +194,20 @@ TEST_F(PicturesTool, FitCoarsensAPictureTooBigForItsSlotAndSaysHow) {
     EXPECT_LE(fitted.PackedSize, c.Slot) << c.PacksTo;
     EXPECT_EQ(fitted.PackedSize, PackPicture(fitted.Picture).size()) << c.PacksTo;
   }
+  // Noise takes many passes, and a later pass turns some pixels back: the
+  // count is of the pixels that end up other than they came.
+  Bitmap noise;
+  uint32_t state = 12345;
+  for (uint8_t& pixel : noise.Pixels) {
+    state = state * 1103515245u + 12345u;
+    pixel = (state >> 16) & 1;
+  }
+  const FittedPicture fitted = FitPicture(noise, 2000);
+  EXPECT_GT(fitted.MergedUpTo, 1u);
+  uint32_t differ = 0;
+  for (size_t i = 0; i < noise.Pixels.size(); ++i)
+    differ += noise.Pixels[i] != fitted.Picture.Pixels[i] ? 1 : 0;
+  EXPECT_EQ(fitted.PixelsChanged, differ);
 }
 
 TEST_F(PicturesTool, AFolderThatIsNotThereIsOneLine) {

@@ -27,16 +27,13 @@ std::vector<Run> RunsOf(const Bitmap& picture) {
 }
 
 // One pass in screen order: each run of at most `longest` pixels between two
-// others takes their colour, so the three become one. Returns the pixels
-// changed.
-uint32_t MergeShortRuns(Bitmap& picture, uint32_t longest) {
+// others takes their colour, so the three become one.
+void MergeShortRuns(Bitmap& picture, uint32_t longest) {
   const std::vector<Run> runs = RunsOf(picture);
   std::vector<Run> merged;
-  uint32_t changed = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     if (!merged.empty() && i + 1 < runs.size() && runs[i].Length <= longest) {
       merged.back().Length += runs[i].Length + runs[i + 1].Length;
-      changed += runs[i].Length;
       ++i;
       continue;
     }
@@ -44,7 +41,14 @@ uint32_t MergeShortRuns(Bitmap& picture, uint32_t longest) {
   }
   auto at = picture.Pixels.begin();
   for (const Run& run : merged) at = std::fill_n(at, run.Length, run.Colour);
-  return changed;
+}
+
+// A later pass may turn a pixel back, so the change is counted against the
+// picture as it came, not pass by pass.
+uint32_t PixelsThatDiffer(const Bitmap& a, const Bitmap& b) {
+  uint32_t differ = 0;
+  for (size_t i = 0; i < a.Pixels.size(); ++i) differ += a.Pixels[i] != b.Pixels[i] ? 1 : 0;
+  return differ;
 }
 
 }  // namespace
@@ -53,9 +57,10 @@ FittedPicture FitPicture(const Bitmap& picture, uint32_t slot_size) {
   FittedPicture fitted{picture, 0, 0, PackedSize(picture)};
   while (fitted.PackedSize > slot_size && fitted.MergedUpTo < kScreenPixels) {
     ++fitted.MergedUpTo;
-    fitted.PixelsChanged += MergeShortRuns(fitted.Picture, fitted.MergedUpTo);
+    MergeShortRuns(fitted.Picture, fitted.MergedUpTo);
     fitted.PackedSize = PackedSize(fitted.Picture);
   }
+  fitted.PixelsChanged = PixelsThatDiffer(picture, fitted.Picture);
   return fitted;
 }
 

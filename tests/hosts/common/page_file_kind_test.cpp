@@ -28,10 +28,10 @@ TEST(PageFileKind, ReadsTheSignatureAndTheSizesTheHeadersGive) {
                         std::to_string(kSignatureAt + sizeof kSignature) + ")"),
             std::string::npos);
   EXPECT_NE(script.find("'" + signature + "'"), std::string::npos);
-  EXPECT_NE(script.find("= " + std::to_string(kPictureBlockSize) + " + " +
-                        std::to_string(kFullPaletteSize) + " + " + std::to_string(kFullImageSize) +
-                        ";"),
-            std::string::npos);
+  EXPECT_NE(
+      script.find("= " + std::to_string(kPictureBlockSize) + " + " +
+                  std::to_string(kFullPaletteSize) + " + " + std::to_string(kFullImageSize) + ";"),
+      std::string::npos);
 }
 
 }  // namespace
