@@ -99,8 +99,14 @@ std::string FrameWriter::Finish(bool keep) {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
   }
-  if (keep && error_.empty() && folder_.Open())
-    error_ = folder_.Commit(written_, overwrite_ ? IsFrameFileName : nullptr);
+  if (keep && error_.empty() && folder_.Open()) {
+    std::sort(written_.begin(), written_.end(),
+              [](const Written& a, const Written& b) { return a.Sequence < b.Sequence; });
+    std::vector<std::string> names;
+    names.reserve(written_.size());
+    for (Written& file : written_) names.push_back(std::move(file.Name));
+    error_ = folder_.Commit(names, overwrite_ ? IsFrameFileName : nullptr);
+  }
   folder_.Close(keep);
   return keep ? error_ : std::string();
 }
@@ -166,8 +172,8 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
                            drawn.Colours.data(), drawn.Colours.size());
 }
 
-// Each worker encodes the next frame queued, then waits for its turn to write
-// the file, so that files appear in the order of the frames and the first
+// Each worker encodes the next frame queued and writes its file. After a
+// failure no later frame is encoded; frames before it still are, so the
 // failure reported is the earliest frame's.
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
@@ -179,20 +185,16 @@ void FrameWriter::Work() {
     room_.notify_one();  // only the run waits for room
     const bool failed_before = !error_.empty();
     lock.unlock();
-    const std::vector<uint8_t> png = failed_before ? std::vector<uint8_t>() : Encode(job);
-    lock.lock();
-    turn_[job.Sequence % kMostWorkers].wait(lock, [&] { return next_to_write_ == job.Sequence; });
-    const bool failed = !error_.empty();
-    lock.unlock();
-    const std::string name = FileName(job.Number);
+    std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.
-    if (!failed) error = WriteNewPngFile(folder_.Staging() / name, png);
+    if (!failed_before) error = WriteNewPngFile(folder_.Staging() / name, Encode(job));
     lock.lock();
-    if (!failed && error.empty()) written_.push_back(name);
-    if (error_.empty()) error_ = std::move(error);
-    ++next_to_write_;
-    turn_[next_to_write_ % kMostWorkers].notify_one();
+    if (!failed_before && error.empty()) written_.push_back({job.Sequence, std::move(name)});
+    if (!error.empty() && job.Sequence < error_sequence_) {
+      error_ = std::move(error);
+      error_sequence_ = job.Sequence;
+    }
     if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
   }
 }

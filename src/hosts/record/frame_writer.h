@@ -1,13 +1,14 @@
-// One PNG per displayed frame that differs from the one before, encoded by a
-// small pool of worker threads so that encoding barely slows the run; the
-// files are written in the order of the frames.
+// One PNG per displayed frame that differs from the one before, encoded and
+// written by a small pool of worker threads so that encoding barely slows
+// the run. Each worker writes its file as soon as it is encoded (into the
+// folder's hidden staging, where nobody looks): waiting for the frames
+// before it made the writes one long chain.
 //
 // The frames go into an OutputFolder and are moved up by Finish: until then
 // frame files already there stay as they were, and a run that is not kept
 // leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -87,7 +88,11 @@ class FrameWriter : public HostHooks {
   OutputFolder folder_;
   bool overwrite_ = false;
   uint32_t scale_ = 0;
-  std::vector<std::string> written_;  // file names in the folder's staging, in order
+  struct Written {
+    uint64_t Sequence;
+    std::string Name;
+  };
+  std::vector<Written> written_;  // files in the folder's staging, in the order they were written
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels
@@ -95,17 +100,14 @@ class FrameWriter : public HostHooks {
   std::mutex mutex_;
   std::condition_variable jobs_;  // a job queued, or closing
   std::condition_variable room_;  // room in the queue
-  // The worker whose frame is written next is told alone: the frames at work
-  // are consecutive, one a worker, so each waits on its own of these.
-  std::array<std::condition_variable, kMostWorkers> turn_;
   std::deque<Job> queue_;
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
-  uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
   // About 40 of the default show's pictures: three in five of its frames
   // show indices an earlier frame had, most of them not the frame before.
   CompressedIndexCache compressed_{1 << 18};
   bool closing_ = false;
   std::string error_;
+  uint64_t error_sequence_ = UINT64_MAX;  // the frame error_ is about: the earliest that failed
   std::vector<std::thread> workers_;
 };
