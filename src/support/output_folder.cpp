@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -74,11 +75,19 @@ std::string OutputFolder::Commit(const std::vector<std::string>& names,
     if (error)
       return "cannot remove the old frames in " + folder_.string() + ": " + error.message();
   }
+  // Named from the two folders' descriptors: thousands of frames are moved,
+  // and walking both whole paths for each cost more than the moves.
+  const int from = ::open(staging_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (from < 0) return "cannot open " + staging_.string() + ": " + std::strerror(errno);
+  std::string failure;
   for (const std::string& name : names) {
-    fs::rename(staging_ / name, folder_ / name, error);
-    if (error) return "cannot move " + name + " into " + folder_.string() + ": " + error.message();
+    if (::renameat(from, name.c_str(), lock_fd_, name.c_str()) != 0) {
+      failure = "cannot move " + name + " into " + folder_.string() + ": " + std::strerror(errno);
+      break;
+    }
   }
-  return {};
+  ::close(from);
+  return failure;
 }
 
 void OutputFolder::Close(bool keep) {
