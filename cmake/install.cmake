@@ -2,9 +2,14 @@
 # lib/quarrytone), the default show in
 # share/quarrytone (where an installed program looks for it, relative to its
 # own folder, so any prefix works), a desktop entry with an icon cut from the
-# show's own scene, a manual page per program made from its --help, and bash
-# completion.
+# show's own scene, a manual page per program made from its --help, bash
+# completion, and the copyright file and changelog in share/doc/quarrytone.
 include(GNUInstallDirs)
+
+# The package's maintainer, in the changelog and the package's fields. The
+# .example domain is reserved: the address reaches no one until the project
+# has one of its own.
+set(QUARRYTONE_MAINTAINER "Quarrytone developers <developers@users.noreply.quarrytone.example>")
 
 set(QUARRYTONE_INSTALL_SHOW_DIR ${CMAKE_INSTALL_DATADIR}/quarrytone)
 # The programs find the show from their own folder by this relative path.
@@ -65,12 +70,26 @@ foreach(program ${quarrytone_programs})
     VERBATIM)
   list(APPEND man_pages ${page})
 endforeach()
-add_custom_target(quarrytone-install-files ALL DEPENDS ${icon} ${man_pages})
+# The changelog as Debian keeps it: a native package's changelog.gz, packed
+# with gzip -9n (no name, no time) so that it is the same in every build.
+set(QUARRYTONE_VERSION ${PROJECT_VERSION})
+configure_file(${CMAKE_SOURCE_DIR}/assets/release/changelog.in ${release_dir}/changelog @ONLY)
+set(changelog ${release_dir}/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog}
+  COMMAND gzip -9nc ${release_dir}/changelog > ${changelog}
+  DEPENDS ${release_dir}/changelog
+  COMMENT "The changelog"
+  VERBATIM)
+
+add_custom_target(quarrytone-install-files ALL DEPENDS ${icon} ${man_pages} ${changelog})
 
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/release/quarrytone.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/192x192/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/release/copyright ${changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(program ${quarrytone_programs})
   install(FILES ${CMAKE_SOURCE_DIR}/assets/release/quarrytone.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})

@@ -5,11 +5,13 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarrytone)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Quarrytone developers <quarrytone@localhost>")
+set(CPACK_PACKAGE_CONTACT ${QUARRYTONE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# As the desktop entry files it (Audio, Player): lintian keeps "games" for
+# packages with a game in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)

@@ -10,8 +10,8 @@ QUARRYTONE_OPTIONAL_PACKAGES="ffmpeg openmpt123 xmp xvfb xauth clang libclang-rt
   imagemagick x11-utils openbox"
 # The layout check that CI runs (scripts/check-format), and what the
 # package and release checks use: the .deb (dpkg-dev's dpkg-shlibdeps), the
-# archives (zip, unzip), the desktop entry's check and bash completion.
-QUARRYTONE_CHECK_PACKAGES="clang-format dpkg-dev zip unzip desktop-file-utils bash-completion"
+# archives (zip, unzip), the desktop entry's check, bash completion and lintian.
+QUARRYTONE_CHECK_PACKAGES="clang-format dpkg-dev zip unzip desktop-file-utils bash-completion lintian"
 # The web page (preset web, ./serve) and its check in headless Chromium.
 QUARRYTONE_WEB_PACKAGES="emscripten chromium chromium-driver"
 

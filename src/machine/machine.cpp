@@ -5,6 +5,7 @@
 
 #include "machine/gf1/gf1.h"
 #include "machine/machine_core.h"
+#include "machine/vga/text_font.h"
 #include "machine/vga/vga.h"
 
 namespace {
@@ -51,6 +52,21 @@ Vga& Machine::Display() { return core_->Display(); }
 
 void Machine::CollectSound(Time now) {
   if (Gf1* card = core_->Card()) card->CatchUp(now);
+}
+
+uint64_t Machine::SoundFramesDueAt(Time t) const {
+  const Gf1* card = core_->Card();
+  return card != nullptr ? card->FramesDueAt(t) : UINT64_MAX;
+}
+
+bool ReadTextFont(std::array<uint8_t, 256 * 16>& rows) {
+  TextFont font;
+  if (!TextFont::Load(kDefaultFontPath, font).empty()) return false;
+  for (int glyph = 0; glyph < TextFont::kGlyphs; ++glyph) {
+    for (int row = 0; row < TextFont::kHeight; ++row)
+      rows[size_t(glyph * TextFont::kHeight + row)] = font.Row(static_cast<uint8_t>(glyph), row);
+  }
+  return true;
 }
 
 void Machine::HandOverNextFrame() {

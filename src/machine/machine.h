@@ -2,6 +2,7 @@
 // program on it. Hosts and tests use this header; the system never does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,11 @@ struct RunResult {
   Time EndedAt;
 };
 
+// The text screen's font, 8x16 code page 437 glyphs (glyph * 16 + row, bit 7
+// leftmost), for a host that draws text as the text screen does; false when
+// the font cannot be read.
+bool ReadTextFont(std::array<uint8_t, 256 * 16>& rows);
+
 class Machine {
  public:
   explicit Machine(const MachineConfig& config, HostHooks* hooks = nullptr);
@@ -76,6 +82,9 @@ class Machine {
   // clock moving (the screen a program leaves behind).
   void CollectSound(Time now);
   void HandOverNextFrame();
+  // The card's frames completed by machine time `t`, on its frame clock as
+  // it runs now; UINT64_MAX without a card.
+  uint64_t SoundFramesDueAt(Time t) const;
   // The emulated DOS's files: what the program opened, and why the last
   // failed access failed, for a host that explains a failed run.
   const DiskFiles& Files() const;

@@ -68,7 +68,8 @@ constexpr bool IsFineVolumeSlide(uint8_t info) {
 // An E or F info byte from F0h: a fine slide, done at decode time.
 constexpr bool IsFinePitchSlide(uint8_t info) { return (info >> 4) == 0x0F; }
 
-// EffectCode values.
+// EffectCode values, and kEffectKept for a command that leaves its channel's
+// code as it was (never stored).
 constexpr uint8_t kEffectNone = 0;
 constexpr uint8_t kEffectVolumeSlide = kVolumeSlide;
 constexpr uint8_t kEffectPitchDown = kPitchDown;
@@ -80,6 +81,32 @@ constexpr uint8_t kEffectNoteCut = 0x70;
 constexpr uint8_t kEffectNoteDelay = 0x71;
 constexpr uint8_t kEffectPatternDelay = 0x72;
 constexpr uint8_t kEffectFinePitch = 0xCD;
+constexpr uint8_t kEffectKept = 0xFF;
+
+// The effect code a command leaves on its channel at decode time, at the
+// speed the row is decoded at: a note delay of the row's length or more never
+// comes due and leaves none.
+constexpr uint8_t EffectLeftBy(uint8_t command, uint8_t info, uint8_t speed) {
+  const uint8_t x = info >> 4, y = info & 0x0F;
+  switch (command) {
+    case kVolumeSlide:
+      return IsFineVolumeSlide(info) ? kEffectKept : kEffectVolumeSlide;
+    case kPitchDown:
+    case kPitchUp:
+      return IsFinePitchSlide(info) ? kEffectFinePitch : command;
+    case kArpeggio:
+    case kVolumeSlideK:
+    case kVolumeSlideL:
+      return command;
+    case kSpecial:
+      if (x == kNoteCutAfter) return kEffectNoteCut;
+      if (x == kNoteDelayBy && y != 0 && y < speed) return kEffectNoteDelay;
+      if (x == kPatternDelayBy && y != 0) return kEffectPatternDelay;
+      return kEffectKept;
+    default:
+      return kEffectKept;
+  }
+}
 
 // B and C write these rows; the end of the row steps them on to 64 and 99,
 // which move to the next order position (and, for 99, on to the break row).
@@ -114,6 +141,42 @@ constexpr PatternLoopStep PatternLoopAfter(uint8_t state, uint8_t y) {
   if (state == 1) return {static_cast<uint8_t>(y + 2), false, true};
   if (state >= 3) return {state, false, true};
   return {0, false, false};  // no loop marked, or its last pass is done
+}
+
+// The end of a row: the row counts on, or goes back to the loop's start when
+// SBy asked for it, with one pass fewer left. Rows 64 and 99 (after B and C)
+// end the pattern: `NextOrder`, where the next pattern is read from `Row`,
+// row 0 after B and the break row after C (our choice: a break row past the
+// last row, C64 and up, starts the pattern at row 0).
+struct RowEndStep {
+  uint8_t Row;
+  uint8_t LoopState;
+  bool NextOrder;
+};
+constexpr RowEndStep RowEndOf(uint8_t row, uint8_t break_row, uint8_t loop_state, bool loop_jump,
+                              uint8_t loop_start_row) {
+  const uint8_t next = loop_jump ? loop_start_row : static_cast<uint8_t>(row + 1);
+  const uint8_t state = loop_jump ? static_cast<uint8_t>(loop_state - 1) : loop_state;
+  if (next == kJumpEndRow) return {0, state, true};
+  if (next == kBreakEndRow)
+    return {break_row < kRowsPerPattern ? break_row : uint8_t{0}, state, true};
+  return {next, state, false};
+}
+
+// SEy: on the tick before the row tick, a channel's pattern delay sets the
+// tick counter back a whole row, once for each of its y repeats; the channels
+// take turns, so their repeats add up. Counted without wrapping: at speed 0
+// no tick comes before the row tick and the delay never comes due.
+constexpr bool PatternDelayDue(uint8_t tick_counter, uint8_t speed) {
+  return tick_counter + 1 == speed;
+}
+
+// The ticks a row lasts at `speed` (speed 0: the counter passes all 256
+// values) with `repeats` pattern-delay repeats asked for on its channels.
+constexpr uint32_t RowTicks(uint8_t speed, uint32_t repeats) {
+  const uint32_t ticks = speed == 0 ? 256 : speed;
+  const bool due = PatternDelayDue(static_cast<uint8_t>(speed - 1), speed);
+  return due ? ticks * (1 + repeats) : ticks;
 }
 
 // The order position after `position` whose entry names a pattern: 255 leads

@@ -82,8 +82,7 @@ void NoteDelayTick(uint8_t channel) {
 }
 
 void PatternDelayTick(uint8_t channel) {
-  // Counted without wrapping: with speed 0 the delay never comes due.
-  if (PlayerPosition.TickCounter + 1 != PlayerPosition.Speed) return;
+  if (!PatternDelayDue(PlayerPosition.TickCounter, PlayerPosition.Speed)) return;
   PlayerPosition.TickCounter = kTickBeforeRowTick;
   if (CountReached(channel)) ChannelState.EffectCode[channel] = kEffectNone;
 }

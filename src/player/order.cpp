@@ -13,15 +13,9 @@ void AdvanceOrder() {
   p.ReadOffset = 0;
 }
 
-void SkipToBreakRow() {
-  PlayerPositionRecord& p = PlayerPosition;
-  // Our choice: a break row past the last row (C64 and up) starts the pattern at row 0.
-  if (p.BreakRow >= kRowsPerPattern) return;
+void SkipRows(uint8_t rows) {
   const MemoryBlock block = CurrentPatternBlock();
-  uint32_t offset = p.ReadOffset;
-  while (p.Row != p.BreakRow) {
-    offset = RowEnd(block, offset) + 1;
-    p.Row = static_cast<uint8_t>(p.Row + 1);
-  }
-  p.ReadOffset = KeptOffset(block, offset);
+  uint32_t offset = PlayerPosition.ReadOffset;
+  for (uint8_t row = 0; row != rows; ++row) offset = RowEnd(block, offset) + 1;
+  PlayerPosition.ReadOffset = KeptOffset(block, offset);
 }

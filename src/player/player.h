@@ -42,7 +42,8 @@ void InstallTimer();
 void RemoveTimer();
 void TimerTick();
 void AdvanceOrder();
-void SkipToBreakRow();
+// Reads on past `rows` rows of the current pattern (into it at a break row).
+void SkipRows(uint8_t rows);
 
 // Rows and commands.
 void DecodeRow();

@@ -72,20 +72,14 @@ void ClearEffects() {
 
 void EndOfRow() {
   PlayerPositionRecord& p = PlayerPosition;
-  p.ReadOffset = static_cast<uint16_t>(p.ReadOffset + 1);
-  p.Row = static_cast<uint8_t>(p.Row + 1);
-  if (p.LoopJump == 1) {
-    p.Row = p.LoopStartRow;
-    p.ReadOffset = p.LoopStartOffset;
-    p.LoopState = static_cast<uint8_t>(p.LoopState - 1);
-  }
-  if (p.Row == kJumpEndRow) {
-    p.Row = 0;
+  const bool loop_jump = p.LoopJump == 1;
+  const RowEndStep step = RowEndOf(p.Row, p.BreakRow, p.LoopState, loop_jump, p.LoopStartRow);
+  p.ReadOffset = loop_jump ? p.LoopStartOffset : static_cast<uint16_t>(p.ReadOffset + 1);
+  p.LoopState = step.LoopState;
+  p.Row = step.Row;
+  if (step.NextOrder) {
     AdvanceOrder();
-  } else if (p.Row == kBreakEndRow) {
-    p.Row = 0;
-    AdvanceOrder();
-    SkipToBreakRow();
+    SkipRows(step.Row);
   }
 }
 

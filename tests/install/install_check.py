@@ -10,7 +10,8 @@ Each installs into a scratch folder, checks the installed tree, runs the
 installed recorder from an empty folder with its default show and compares
 its WAV with the build's recorder's on the build's own show, checks that each
 manual page holds every option its program's --help lists, that bash
-completion offers the options, and that the desktop entry is valid; then
+completion offers the options, and that the desktop entry is valid (and, for
+the package, that lintian finds no error in it); then
 removes the scratch folder. "build" runs the build's recorder from the
 source tree's root, where no show files are. Exit status 0 when every case
 holds, 1 when one does not."""
@@ -58,7 +59,18 @@ def expected_tree(prefix):
     files |= {os.path.join(share, "bash-completion", "completions", p) for p in PROGRAMS}
     files.add(os.path.join(share, "applications", "quarrytone.desktop"))
     files.add(os.path.join(share, "icons", "hicolor", "192x192", "apps", "quarrytone.png"))
+    files |= {os.path.join(share, "doc", "quarrytone", f) for f in ("copyright", "changelog.gz")}
     return files
+
+
+def check_lintian(check, deb):
+    # Errors only: the warning left is CPack's, an ldconfig call for any shared
+    # object under /usr/lib (our video module is in lib/quarrytone, which ldconfig
+    # does not read).
+    run = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True, text=True)
+    errors = [line for line in run.stdout.splitlines() if line.startswith("E: ")]
+    check.expect(run.returncode == 0 and not errors,
+                 f"lintian finds no error (status {run.returncode}) {' '.join(errors)}")
 
 
 def record(recorder, folder, wav):
@@ -218,6 +230,7 @@ def main(argv):
                          f"Depends: {depends}")
             check.expect(FLASH_WARNING in fields["Description"].replace("\n ", " "),
                          "the description warns of the flashing")
+            check_lintian(check, args.deb)
             work_run = os.path.join(work, "run")
             os.makedirs(work_run)
             check_installed(check, os.path.join(root, "usr"), build, work_run, "packaged")

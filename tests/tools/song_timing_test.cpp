@@ -129,6 +129,21 @@ s3m::Module TangledModule() {
   return module;
 }
 
+// What the player leaves out: a pattern delay at speed 0 (it never comes due,
+// so the row lasts 256 ticks once), and flow commands on channels 16 to 31
+// (which have no state, so their events are passed over whole).
+s3m::Module UnplayedModule() {
+  s3m::Module module;
+  module.InitialSpeed = 3;
+  module.Orders = {0, 1, s3m::kOrderEnd};
+  module.Patterns.push_back(
+      {.Events = {Command(0, 0, 'A', 0), Command(0, 1, 'S', 0xE2), Command(1, 0, 'A', 2),
+                  Command(2, 20, 'C', 0x05), Command(3, 17, 'A', 9), Command(3, 1, 'S', 0xE1),
+                  Command(4, 16, 'B', 1), Command(5, 31, 'S', 0xE3), Command(5, 0, 'C', 0x00)}});
+  module.Patterns.push_back({.Events = {Command(1, 18, 'T', 60)}});
+  return module;
+}
+
 void ExpectSameTiming(const song::SongTiming& walked, const song::SongTiming& played) {
   ASSERT_TRUE(played.EndAt) << "the player never got to the end";
   ASSERT_TRUE(walked.EndAt);
@@ -151,7 +166,8 @@ TEST(SongTiming, WalksSmallSongsAsThePlayerPlaysThem) {
     int EndOrder, EndRow;
   };
   for (const Case& c :
-       {Case{"walkable", WalkableModule(), 3, 12}, Case{"tangled", TangledModule(), 0, 20}}) {
+       {Case{"walkable", WalkableModule(), 3, 12}, Case{"tangled", TangledModule(), 0, 20},
+        Case{"unplayed", UnplayedModule(), 1, 3}}) {
     SCOPED_TRACE(c.Name);
     const std::vector<uint8_t> bytes = s3m::Build(c.Module);
     ExpectSameTiming(song::WalkSong(song::ReadModule(bytes), c.EndOrder, c.EndRow),

@@ -164,6 +164,141 @@ def check_full_screen(b, check):
     check.expect(True, "F11 leaves full screen")
 
 
+def check_warning(b, check):
+    """The warning about flashing pictures before the first start (with
+    ?autostart over the boot text)."""
+    wait_status(b, lambda s: s["warningShown"], 5, "the flashing warning")
+    check.expect(True, "the flashing warning is shown before the show")
+
+
+def check_warning_gone(b, check):
+    wait_status(b, lambda s: not s["warningShown"], 10, "the warning gone after a few seconds")
+    check.expect(True, "with ?autostart the warning goes after a few seconds")
+
+
+def machine_advance(b, seconds):
+    before = status(b)["machineMs"]
+    time.sleep(seconds)
+    return status(b)["machineMs"] - before
+
+
+def check_controls(b, check, screens):
+    """Pause, volume, mute and calm from the controls and the player's keys,
+    remembered in the page's storage."""
+    b.click("#pause")
+    time.sleep(0.3)
+    still = machine_advance(b, 1)
+    check.expect(status(b)["paused"] and abs(still) < 60,
+                 f"paused: the machine's time moved {still:.0f} ms in a second")
+    b.screenshot(os.path.join(screens, "web-controls.png"))
+    b.click("#pause")
+    moving = machine_advance(b, 1)
+    check.expect(not status(b)["paused"] and moving > 500,
+                 f"going on: the machine's time moved {moving:.0f} ms in a second")
+    # The player's keys where a button has the focus, not the screen.
+    b.run("document.getElementById('mute').focus()")
+    b.press("\ue015")  # Down
+    b.press("\ue015")
+    s = wait_status(b, lambda s: abs(s["volume"] - 0.8) < 1e-9, 3, "volume 0.8 after two Downs")
+    time.sleep(0.2)
+    gain = status(b)["soundGain"]
+    check.expect(gain is not None and abs(gain - 0.8) < 0.02,
+                 f"Down twice: volume {s['volume']:.1f}, the sound's gain {gain}")
+    b.press("m")
+    time.sleep(0.2)
+    s = status(b)
+    check.expect(s["muted"] and s["soundGain"] < 0.01, f"M mutes (gain {s['soundGain']})")
+    b.press("m")
+    b.click("#calm")
+    stored = b.run("return [localStorage.getItem('quarrytone.volume'), "
+                   "localStorage.getItem('quarrytone.muted'), localStorage.getItem('quarrytone.calm')]")
+    check.expect(stored == ["0.8", "false", "true"] and status(b)["calm"],
+                 f"volume, mute and calm remembered: {stored}")
+    b.click("#calm")
+    b.run("document.getElementById('screen').focus()")
+
+
+def tap(b, css):
+    box = b.run(f"const r = document.querySelector('{css}').getBoundingClientRect();"
+                "return [r.x + r.width / 2, r.y + r.height / 2]")
+    point = [{"x": box[0], "y": box[1]}]
+    b.devtools("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+    b.devtools("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def check_tap_to_credits(b, check):
+    """A tap on the screen is the show's key: the show ends."""
+    wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h before the tap")
+    tap(b, "#screen")
+    s = wait_status(b, lambda s: CREDITS in s["text"], 30, "the credits after a tap")
+    check.expect(s["taps"] == 1 and s["exitCode"] == 0,
+                 f"a tap ends the show ({s['taps']} tap, exit code {s['exitCode']})")
+
+
+def check_failure_named(b, check):
+    """A file the show cannot read: the page says which and why, as the
+    native programs do."""
+    b.run(DROP, "short.dat", base64.b64encode(b"not pictures at all").decode())
+    s = wait_status(b, lambda s: s["exitCode"] not in (None, 0), 15, "the run's failure")
+    failure = s["failure"] or ""
+    check.expect("short.dat" in failure and "exit code" in failure,
+                 f"the failure is named: {failure}")
+
+
+SEEK = """
+const s = document.getElementById('seek');
+s.value = String(arguments[0]);
+s.dispatchEvent(new Event('change'));
+"""
+
+
+def seek(b, ms):
+    """Moves the show with the timeline; returns how long the seek took."""
+    count = len(status(b)["seeks"])
+    b.run(SEEK, ms)
+    s = wait_status(b, lambda s: len(s["seeks"]) > count, 10, f"the seek to {ms / 1000:.0f} s")
+    return s["seeks"][-1]["tookMs"]
+
+
+def check_timeline(b, check, screens):
+    """The timeline: the song's length and its parts before the end, seeks
+    by click and by key that land where they were sent, in time."""
+    t = wait_status(b, lambda s: s["timeline"]["max"] > 0, 5, "the song's length")["timeline"]
+    check.expect(t["max"] > 200000 and t["marks"] == 8 and "loops" not in t["total"],
+                 f"the timeline knows the length before the end: {t['total']}, {t['marks']} marks")
+    took = []
+    for target in (30000, 90000, 150000, 215000, 60000):
+        took.append(seek(b, target))
+        time.sleep(1.5)
+        s = status(b)
+        heard = s["heardMs"] or 0
+        check.expect(abs(heard - target - 1500) < 1500 and s["mode"] == "13h",
+                     f"a seek to {target / 1000:.0f} s took {took[-1]:.0f} ms; "
+                     f"heard {heard / 1000:.1f} s later, {s['timeline']['where']}")
+    check.expect(max(took) <= 1500, f"the longest seek took {max(took):.0f} ms")
+    b.screenshot(os.path.join(screens, "web-timeline.png"))
+    before = status(b)["heardMs"]
+    b.run("document.getElementById('seek').focus()")
+    count = len(status(b)["seeks"])
+    b.press("\ue00f")  # Page Down: the next part
+    s = wait_status(b, lambda s: len(s["seeks"]) > count, 10, "a seek by Page Down")
+    check.expect(s["seeks"][-1]["target"] > before, "Page Down on the timeline goes to the next part")
+    b.run("document.getElementById('screen').focus()")
+
+
+def check_key_then_seek_back(b, check):
+    """A key ends the show; a seek to before it plays on as if it had not come."""
+    b.run("document.getElementById('screen').focus()")
+    b.press(" ")
+    time.sleep(1.5)
+    seek(b, 40000)
+    time.sleep(3)
+    s = status(b)
+    where = s["timeline"]["where"]
+    check.expect(s["exitCode"] is None and "order 63" not in where,
+                 f"a seek to before the key plays on: {where}")
+
+
 def check_key_to_credits(b, check, screens):
     b.run("document.getElementById('screen').focus()")
     b.press(" ")
@@ -353,8 +488,13 @@ def run_checks(url, site, screens, module):
     check = Check()
 
     def whole_show(b):
+        check_warning(b, check)
         check_boot_and_show(b, check, screens)
+        check_warning_gone(b, check)
         check_sound(b, check)
+        check_controls(b, check, screens)
+        check_timeline(b, check, screens)
+        check_key_then_seek_back(b, check)
         check_full_screen(b, check)
         check_key_to_credits(b, check, screens)
         check_play_again(b, check)
@@ -362,6 +502,7 @@ def run_checks(url, site, screens, module):
 
     session(check, url + "?autostart", PLAYING, whole_show)
     def started_by_hand(b):
+        check_warning(b, check)
         check_start_button(b, check)
         check_chosen_files(b, check, site)
         check_held_up(b, check)  # last: the page stays hidden after it
@@ -371,6 +512,8 @@ def run_checks(url, site, screens, module):
         check_sound(b, check, "scriptprocessor")
         check_large_drop(b, check)
         check_drop(b, check, module)  # during the show, where the run is cut short
+        check_tap_to_credits(b, check)
+        check_failure_named(b, check)
 
     session(check, url + "?autostart&audio=scriptprocessor", PLAYING, fallback_sound)
     session(check, url + "?autostart", GESTURE_FIRST, lambda b: check_autostart_held(b, check),

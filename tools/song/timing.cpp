@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "platform/timer_clock.h"
+#include "player/channel_state.h"
 #include "player/command_set.h"
 #include "player/tempo.h"
 
 namespace song {
 namespace {
 
-constexpr int kChannels = 16;  // the channels with a state in the player
 constexpr uint32_t kRowLimit = 1'000'000;
 
 class Walker {
@@ -24,14 +24,14 @@ class Walker {
   }
 
   void Run(int end_order, int end_row) {
-    double now = Ticks() * TickSeconds(tempo_);
+    double now = RowTicks(speed_, 0) * TickSeconds(tempo_);
     out_.OrderReachedAt[0] = 0.0;
     for (uint32_t rows = 1; rows <= kRowLimit; ++rows) {
       now_ = now;
       uint8_t order = order_;
-      int delays = DecodeRow();
+      const uint32_t repeats = DecodeRow();
       if (!out_.OrderTempo[order]) out_.OrderTempo[order] = tempo_;
-      double duration = Ticks() * (1 + delays) * TickSeconds(tempo_);
+      double duration = RowTicks(speed_, repeats) * TickSeconds(tempo_);
       EndOfRow();
       out_.RowsPlayed = rows;
       if (order_ == end_order && row_ >= end_row) {
@@ -43,33 +43,32 @@ class Walker {
   }
 
  private:
-  int Ticks() const { return speed_ == 0 ? 256 : speed_; }
-
-  // Applies the row's commands; returns the pattern-delay repeats it asks for.
-  int DecodeRow() {
+  // Applies the row's commands; returns the pattern-delay repeats it asks for
+  // on the channels the player's effect pass covers.
+  uint32_t DecodeRow() {
     row_start_ = read_row_;
     loop_jump_ = false;
     std::array<uint8_t, kChannels> code{}, delay{};
     if (pattern_ < view_.Patterns.size() && read_row_ < kRowsPerPattern) {
       for (const ViewEvent& event : view_.Patterns[pattern_][read_row_]) {
-        if (!event.Command) continue;
-        std::optional<uint8_t> effect = Apply(*event.Command, event.Info);
-        if (effect && event.Channel < kChannels) {
-          code[event.Channel] = *effect;
+        // As in the player, channels 16 to 31 have no state: their events are passed over whole.
+        if (!event.Command || event.Channel >= kChannels) continue;
+        const uint8_t effect = EffectLeftBy(*event.Command, event.Info, speed_);
+        if (effect != kEffectKept) {
+          code[event.Channel] = effect;
           delay[event.Channel] = event.Info & 0x0F;
         }
+        Apply(*event.Command, event.Info);
       }
     }
-    int delays = 0;
+    uint32_t repeats = 0;
     int channels = std::min(view_.ChannelCount(), kChannels);
-    for (int c = 0; c < channels; ++c) delays += code[c] == kEffectPatternDelay ? delay[c] : 0;
-    return delays;
+    for (int c = 0; c < channels; ++c) repeats += code[c] == kEffectPatternDelay ? delay[c] : 0;
+    return repeats;
   }
 
-  // The command's part in the position and timing; returns the effect code it
-  // leaves on its channel, if it sets one.
-  std::optional<uint8_t> Apply(uint8_t command, uint8_t info) {
-    uint8_t x = info >> 4, y = info & 0x0F;
+  // The command's part in the position and timing.
+  void Apply(uint8_t command, uint8_t info) {
     switch (command) {
       case kSetSpeed:
         speed_ = info;
@@ -83,41 +82,12 @@ class Walker {
       case kSetTempo:
         tempo_ = info, out_.Tempos.emplace_back(now_, info);
         break;
-      case kVolumeSlide:
-        if (IsFineVolumeSlide(info)) return std::nullopt;
-        return kEffectVolumeSlide;
-      case kPitchDown:
-      case kPitchUp:
-        return IsFinePitchSlide(info) ? kEffectFinePitch : command;
-      case kArpeggio:
-      case kVolumeSlideK:
-      case kVolumeSlideL:
-        return command;
       case kSpecial:
-        return Special(x, y);
-      default:
-        break;
-    }
-    return std::nullopt;
-  }
-
-  std::optional<uint8_t> Special(uint8_t x, uint8_t y) {
-    switch (x) {
-      case kPatternLoop:
-        Loop(y);
-        break;
-      case kNoteCutAfter:
-        return kEffectNoteCut;
-      case kNoteDelayBy:
-        if (y != 0 && y < speed_) return kEffectNoteDelay;
-        break;
-      case kPatternDelayBy:
-        if (y != 0) return kEffectPatternDelay;
+        if ((info >> 4) == kPatternLoop) Loop(info & 0x0F);
         break;
       default:
         break;
     }
-    return std::nullopt;
   }
 
   void Loop(uint8_t y) {
@@ -128,17 +98,13 @@ class Walker {
   }
 
   void EndOfRow() {
-    ++read_row_;
-    ++row_;
-    if (loop_jump_) row_ = loop_start_row_, read_row_ = loop_start_read_, --loop_state_;
-    if (row_ == kJumpEndRow) {
-      row_ = 0;
+    const RowEndStep step = RowEndOf(row_, break_row_, loop_state_, loop_jump_, loop_start_row_);
+    read_row_ = loop_jump_ ? loop_start_read_ : static_cast<uint8_t>(read_row_ + 1);
+    loop_state_ = step.LoopState;
+    row_ = step.Row;
+    if (step.NextOrder) {
       AdvanceOrder();
-    } else if (row_ == kBreakEndRow) {
-      row_ = 0;
-      AdvanceOrder();
-      // As in the player, a break row past the last row starts the pattern at row 0.
-      if (break_row_ < kRowsPerPattern) row_ = read_row_ = break_row_;
+      read_row_ = step.Row;
     }
   }
 

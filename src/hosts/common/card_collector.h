@@ -12,7 +12,10 @@ class CardCollector : public HostHooks {
   static constexpr Time kInterval = 4 * kMillisecond;
 
   // The machine these hooks serve; its card, if it has one, is collected.
-  void Attach(Machine* machine) { machine_ = machine; }
+  void Attach(Machine* machine) {
+    machine_ = machine;
+    last_ = 0;
+  }
 
   void Pace(Time now) override { CollectIfDue(now); }
   // Collects, and has the machine wake again within kInterval to collect more.

@@ -110,6 +110,11 @@ const RecordOption kOptions[] = {
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
      "replace the frame files already in the --frames folder",
      kOutputs},
+    {{"--calm", "", ""},
+     [](std::string_view, RecordOptions& o) { return SetFlag(o.Calm); },
+     "frames and video hold pictures back so that the screen\n"
+     "flashes at most three times a second (default: exact)",
+     kOutputs},
     {{"--scale", "", "N"},
      [](std::string_view v, RecordOptions& o) {
        uint64_t scale = 0;
@@ -131,8 +136,10 @@ const RecordOption kOptions[] = {
                                      {.Open =
                                           [](const std::filesystem::path& path,
                                              const RecordOptions& options, OpenedOutput& output) {
-                                            return Make<VideoWriter>(output).Open(
-                                                path, options.Machine.CardPresent, options.Scale);
+                                            VideoWriter& video = Make<VideoWriter>(output);
+                                            if (options.Stretch()) video.ForStretch(!options.To);
+                                            return video.Open(path, options.Machine.CardPresent,
+                                                              options.Scale);
                                           }}),
     OutputRow<&RecordOptions::Trace>(
         {"--trace", "", "FILE"},
@@ -157,6 +164,28 @@ const RecordOption kOptions[] = {
      },
      "a space bar press at that machine time (may be given more\n"
      "than once; default: no key)",
+     kRun},
+    {{"--from", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.From.emplace()); },
+     "record only from that machine time on: the run is the whole\n"
+     "run, and what it gives before is left out (default: 0)",
+     kRun},
+    {{"--to", "", "SECONDS"},
+     [](std::string_view v, RecordOptions& o) { return ApplySeconds(v, o.To.emplace()); },
+     "end the run and the recording at that machine time, with\n"
+     "status 0 (default: where the show ends)",
+     kRun},
+    {{"--from-order", "", "ORDER[:ROW]"},
+     [](std::string_view v, RecordOptions& o) {
+       return ParseSongPosition(v, o.FromOrder.emplace());
+     },
+     "as --from, at the moment the song first reaches that order\n"
+     "position and row (row default: 0)",
+     kRun},
+    {{"--to-order", "", "ORDER[:ROW]"},
+     [](std::string_view v, RecordOptions& o) { return ParseSongPosition(v, o.ToOrder.emplace()); },
+     "as --to, at the moment the song first reaches that order\n"
+     "position and row",
      kRun},
     {{"--max-seconds", "", "SECONDS"},
      [](std::string_view v, RecordOptions& o) {
@@ -233,6 +262,16 @@ std::string CollidingOutputs(const RecordOptions& options) {
   return {};
 }
 
+// One way to say where the stretch begins and one where it ends; a
+// stretch of time given in seconds must not be empty.
+std::string ConflictingStretch(const RecordOptions& options) {
+  if (options.From && options.FromOrder) return "--from and --from-order both say where to begin";
+  if (options.To && options.ToOrder) return "--to and --to-order both say where to end";
+  if (options.From && options.To && *options.From >= *options.To)
+    return "--to must come after --from";
+  return {};
+}
+
 CommandLine BadUsage(std::string message) {
   CommandLine line;
   line.Action = CommandLineAction::kBadUsage;
@@ -262,6 +301,8 @@ CommandLine ParseRecordOptions(std::span<const char* const> args,
       return BadUsage(problem);
     if (line.Options.SoundRate && !line.Options.Wav)
       return BadUsage("--rate is the rate of the --wav file, and no --wav is given");
+    if (std::string problem = ConflictingStretch(line.Options); !problem.empty())
+      return BadUsage(problem);
   }
   return line;
 }

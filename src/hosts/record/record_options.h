@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "machine/machine.h"
 #include "machine/time.h"
 #include "support/command_line.h"
@@ -27,6 +28,7 @@ struct RecordOptions {
   MachineConfig Machine;    // StopAt carries --max-seconds, or the default limit
   bool LimitGiven = false;  // --max-seconds was given
   bool Overwrite = false;   // --overwrite: frame files from before are replaced
+  bool Calm = false;        // --calm: frames and video keep to three flashes a second
   uint32_t Scale = 0;       // --scale; 0: frames at the screen's size, video 720x400 at 4:3
   std::optional<std::filesystem::path> Wav;  // FLAC when its name ends in .flac
   std::optional<int> SoundRate;              // --rate: else the card's own
@@ -35,6 +37,11 @@ struct RecordOptions {
   std::optional<std::filesystem::path> Trace;
   std::vector<Time> KeyPresses;  // --key-at, in the order given
   ShowFiles Files;               // --module, --pictures
+  // The stretch to record: --from and --to as machine times, or as the
+  // moments the song first reaches a position (--from-order, --to-order).
+  std::optional<Time> From, To;
+  std::optional<SongPosition> FromOrder, ToOrder;
+  bool Stretch() const { return From || To || FromOrder || ToOrder; }
 };
 
 // The rates --rate takes, in hertz.

@@ -1,17 +1,23 @@
 #include "hosts/record/recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/calm_pictures.h"
 #include "hosts/common/card_fit.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/stretch_gate.h"
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
 #include "support/exit_codes.h"
@@ -81,8 +87,10 @@ struct RunEnd {
   std::string Explained;  // the host's line on that failure
 };
 
-RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program& program) {
+RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, StretchGate* gate,
+                  const Program& program) {
   Machine machine(options.Machine, &hooks);
+  if (gate != nullptr) gate->Attach(&machine);
   for (Time at : options.KeyPresses) machine.ScheduleKey(at, kKeyAtCode);
   try {
     const RunResult result = machine.Run(program);
@@ -96,14 +104,21 @@ RunEnd RunMachine(const RecordOptions& options, HostHooks& hooks, const Program&
 }
 
 // The machine time the run is expected to take, for the progress line: to the
-// limit given, or to about the end of the show after the first key press.
-std::optional<Time> ExpectedLength(const RecordOptions& options) {
+// limit or the stretch's end given, or to about the end of the show after the first key press;
+// else, where the line shows (a terminal), to where a walk of the song
+// without output ends, which costs a small share of the recording.
+std::optional<Time> ExpectedLength(const RecordOptions& options, const Program& program,
+                                   std::FILE* err) {
   std::optional<Time> length;
-  if (options.LimitGiven) length = options.Machine.StopAt;
+  if (options.LimitGiven || options.To) length = options.Machine.StopAt;
   if (!options.KeyPresses.empty()) {
     const Time after_key =
         *std::min_element(options.KeyPresses.begin(), options.KeyPresses.end()) + kClosingAfterKey;
     if (!length || after_key < *length) length = after_key;
+  }
+  if (!length && isatty(fileno(err)) == 1) {
+    const SongMap map = WalkSong(options.Machine, program, [] { return SongPosition{}; }, {});
+    if (map.Ends) length = map.End;  // a song that runs to the limit leaves the share unknown
   }
   return length;
 }
@@ -116,14 +131,31 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
-  ProgressLine progress(err, ExpectedLength(options));
-  HookFanOut hooks;
+  ProgressLine progress(err, ExpectedLength(options, program, err));
+  HookFanOut hooks, recorded;
+  outputs.AddTo(recorded);
+  // --calm holds pictures back on their way to the outputs; a stretch lets
+  // through only what falls inside it.
+  CalmPictures calm(recorded, options.Calm);
+  HostHooks& written = options.Calm ? static_cast<HostHooks&>(calm) : recorded;
+  std::unique_ptr<StretchGate> gate;
   hooks.Add(&progress);  // before the console: the line is gone before the show's text comes
   hooks.Add(&console);
-  outputs.AddTo(hooks);
+  if (options.Stretch()) {
+    gate = std::make_unique<StretchGate>(written, options.From.value_or(0),
+                                         options.To.value_or(kNever));
+    hooks.Add(gate.get());
+  } else {
+    hooks.Add(&written);
+  }
   hooks.Add(&interrupt);
-  const RunEnd end = RunMachine(options, hooks, program);
+  RunEnd end = RunMachine(options, hooks, gate.get(), program);
   progress.Clear();
+  // The end of the stretch asked for is the end of a run that went well.
+  const bool cut_at_to = options.To && options.Machine.StopAt == *options.To;
+  if (end.Status == kStoppedExitCode && cut_at_to) end.Status = 0;
+  if (gate && !gate->Arrived() && !end.Failed)
+    Report(err, "the run ended before --from, so the outputs hold nothing");
   std::vector<std::string> failures = outputs.Finish(!end.Failed);
   if (!console.Finish()) failures.push_back("cannot write the console text to standard output");
   if (!end.Explained.empty()) Report(err, end.Explained);
@@ -132,7 +164,7 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
       Report(err, line);
   }
   for (const std::string& failure : failures) Report(err, failure);
-  if (end.Status == kStoppedExitCode && !options.LimitGiven) {
+  if (end.Status == kStoppedExitCode && !options.LimitGiven && !cut_at_to) {
     Report(err, "stopped at " + std::to_string(kDefaultRunLimit / kSecond) +
                     " seconds of machine time, the default limit (the song may never end); "
                     "--max-seconds sets another");
@@ -141,14 +173,60 @@ int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& 
   return failures.empty() ? end.Status : exit_codes::kWriteFailed;
 }
 
+// The moment the song first reaches `position`, from a walk of the run
+// ahead of time; empty, after saying why, when it never does.
+std::optional<Time> TimeOfPosition(const SongMap& map, SongPosition position, const char* option,
+                                   std::FILE* err) {
+  std::optional<Time> at = map.TimeOf(position);
+  if (!at) {
+    Report(err, std::string(option) + ": the run never reaches " + PositionText(position) +
+                    " (it ends at " + ClockText(map.End) + ")");
+    return std::nullopt;
+  }
+  char seconds[48];  // exact: a stretch given by these seconds is the same stretch
+  std::snprintf(seconds, sizeof seconds, "%lld.%012lld", static_cast<long long>(*at / kSecond),
+                static_cast<long long>(*at % kSecond));
+  Report(err, std::string(option) + ": " + PositionText(position) + " comes at " + seconds +
+                  " s of machine time");
+  return at;
+}
+
+// Turns --from-order and --to-order into machine times and cuts the run at
+// --to. False after a message when the stretch cannot be recorded.
+bool PlaceStretch(RecordOptions& options, const Program& program, const PositionReader& position,
+                  std::FILE* err) {
+  if (options.FromOrder || options.ToOrder) {
+    if (!position) {
+      Report(err, "--from-order and --to-order need the show's player position");
+      return false;
+    }
+    std::vector<KeyPress> keys;
+    for (Time at : options.KeyPresses) keys.push_back({at, kKeyAtCode});
+    const SongMap map = WalkSong(options.Machine, program, position, keys);
+    if (options.FromOrder &&
+        !(options.From = TimeOfPosition(map, *options.FromOrder, "--from-order", err)))
+      return false;
+    if (options.ToOrder && !(options.To = TimeOfPosition(map, *options.ToOrder, "--to-order", err)))
+      return false;
+    if (options.From && options.To && *options.From >= *options.To) {
+      Report(err, "the stretch ends before it begins");
+      return false;
+    }
+  }
+  if (options.To) options.Machine.StopAt = std::min(options.Machine.StopAt, *options.To);
+  return true;
+}
+
 }  // namespace
 
 int RecorderMain(std::span<const char* const> args, const Program& program, std::FILE* out,
-                 std::FILE* err, const std::optional<std::filesystem::path>& default_show) {
+                 std::FILE* err, const std::optional<std::filesystem::path>& default_show,
+                 const PositionReader& position) {
   CommandLine line = ParseRecordOptions(args, default_show);
   if (std::optional<int> status =
           AnswerCommandLine(line.Parsed(), kProgramName, RecordHelpText(default_show), out, err))
     return *status;
+  if (!PlaceStretch(line.Options, program, position, err)) return exit_codes::kUsage;
   if (std::string problem = CheckOutputs(line.Options); !problem.empty()) {
     Report(err, problem);
     return exit_codes::kUsage;

@@ -33,10 +33,14 @@ std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound
 }
 
 void VideoWriter::Frame(const VgaFrame& frame) {
-  if (!pictures_ || frame.Number < next_frame_) return;
-  next_frame_ = frame.Number + 1;
-  // The first picture is shown from the clock's frame 0.
-  const uint64_t shown_from = have_picture_ ? frame.Number : 0;
+  if (!pictures_) return;
+  if (!have_picture_ && from_first_frame_) origin_ = frame.Number;
+  // Video frames count from the clock's frame 0, or a stretch's first.
+  const uint64_t number = frame.Number - origin_;
+  if (number < next_frame_) return;
+  next_frame_ = number + 1;
+  // The first picture is shown from the video's frame 0.
+  const uint64_t shown_from = have_picture_ ? number : 0;
   if (have_picture_ && !frame.Changed) return;
   have_picture_ = true;
   pictures_->Post([this, source = Copy(frame), shown_from] {
@@ -59,7 +63,7 @@ void VideoWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_
 
 std::string VideoWriter::Finish(bool keep) {
   if (!pictures_) return error_;
-  if (keep && have_picture_) HoldLastPicture();
+  if (keep && have_picture_ && hold_at_end_) HoldLastPicture();
   pictures_->Finish();
   if (sound_) sound_->Finish();
   pictures_.reset();

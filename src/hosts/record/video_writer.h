@@ -39,6 +39,13 @@ class VideoWriter : public HostHooks {
   // the card); with a `scale`, at that many times 720x540 with square pixels.
   // Returns empty or a one-line message.
   std::string Open(const std::filesystem::path& file, bool with_sound, uint32_t scale = 0);
+  // For a stretch of a run: the video begins with the first frame it is
+  // given instead of the clock's frame 0, and, with `hold` false, ends on
+  // the stretch's last frame instead of holding it.
+  void ForStretch(bool hold) {
+    from_first_frame_ = true;
+    hold_at_end_ = hold;
+  }
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   // Ends both streams; with `keep` completes the video and moves it into
@@ -70,6 +77,9 @@ class VideoWriter : public HostHooks {
   std::string picture_error_;
   std::string sound_error_;  // the sound thread's first failure
   uint64_t next_frame_ = 0;  // the first frame number not yet handed over
+  bool from_first_frame_ = false;
+  bool hold_at_end_ = true;
+  uint64_t origin_ = 0;  // the frame clock's number of the video's frame 0
   bool have_picture_ = false;
   RateConverter converter_{kAudioRate};
   std::string error_;

@@ -22,12 +22,16 @@ void ToRgba(const uint32_t* pixels, size_t count, uint8_t* out) {
 
 }  // namespace
 
-void WebHost::Attach(Machine* machine) {
-  machine_ = machine;
-  collector_.Attach(machine);
+NewRunRequested NewRunFrom(double answer) {
+  if (answer > -1.5) return {-1};
+  return {static_cast<Time>((-answer - 2) * kMillisecond)};
 }
 
-void WebHost::Console(std::string_view utf8) { page::Text(utf8); }
+void WebHost::Attach(Machine* machine, std::vector<KeyPress>* keys) {
+  machine_ = machine;
+  keys_ = keys;
+  collector_.Attach(machine);
+}
 
 void WebHost::Frame(const VgaFrame& frame) {
   if (!frame.Changed) return;
@@ -66,12 +70,14 @@ Time WebHost::Idle(Time now, Time next_event) {
 void WebHost::WaitUntilAllowed(Time now) {
   Flush(now);
   const double allowed = page::WaitToRun(Ms(now));
-  if (allowed < 0) throw NewRunRequested{};
+  if (allowed < 0) throw NewRunFrom(allowed);
   allowed_ = std::max(FromMs(allowed), now + 1);
   TakeKeys();
 }
 
 void WebHost::TakeKeys() {
-  for (int key = page::NextKey(); key >= 0; key = page::NextKey())
+  for (int key = page::NextKey(); key >= 0; key = page::NextKey()) {
+    if (keys_ != nullptr) keys_->push_back({machine_->Now(), static_cast<uint16_t>(key)});
     machine_->PressKey(static_cast<uint16_t>(key));
+  }
 }

@@ -1,4 +1,5 @@
-// The machine's hooks in the web page: pictures and sound go to the page,
+// The machine's hooks in the web page: pictures and sound go to the page (the
+// text goes by main.cpp, once across a seek's runs),
 // keys come from it, and the machine runs only as far ahead as the page lets
 // it (the page paces it by its sound clock, see page/clock.js).
 #pragma once
@@ -11,18 +12,26 @@
 
 class Machine;
 
+#include "hosts/common/song_map.h"
+
 // Thrown from a hook when the page asks for a new run; it unwinds the
-// machine's run to the loop in main.
-struct NewRunRequested {};
+// machine's run to the loop in main. `SeekTo` is where the new run is to
+// be seen from, or negative for a run from the start with its keys forgotten.
+struct NewRunRequested {
+  Time SeekTo;
+};
+
+// What the page's wait answers mean (page_bridge.h), as a NewRunRequested.
+NewRunRequested NewRunFrom(double answer);
 
 class WebHost : public HostHooks {
  public:
-  // The machine whose card to collect and whose keyboard to fill. Sound
-  // goes to the page in the collector's pieces (CardCollector::kInterval),
-  // so the queue before the speakers can stay short.
-  void Attach(Machine* machine);
+  // The machine whose card to collect and whose keyboard to fill; the keys
+  // the page passes on are noted in `keys` with their times. Sound goes to
+  // the page in the collector's pieces (CardCollector::kInterval), so the
+  // queue before the speakers can stay short.
+  void Attach(Machine* machine, std::vector<KeyPress>* keys);
 
-  void Console(std::string_view utf8) override;
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   bool WantsTrace() const override { return false; }
@@ -37,6 +46,7 @@ class WebHost : public HostHooks {
   void TakeKeys();
 
   Machine* machine_ = nullptr;
+  std::vector<KeyPress>* keys_ = nullptr;
   CardCollector collector_;
   Time allowed_ = 0;  // the page lets the machine run to here
   std::vector<int16_t> sound_;

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     return std::string(text);
   };
   settings.DefaultShow = FindDefaultShow(RunningProgramFolder());
+  settings.ReadPosition = [] {
+    return SongPosition{PlayerPosition.OrderPosition, PlayerPosition.Row};
+  };
   std::span<const char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
   return WindowProgram(args, Program{ZeroSystemGlobals, Main}, settings);
 }

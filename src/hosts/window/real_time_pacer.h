@@ -23,6 +23,10 @@ class RealTimePacer : public HostHooks {
   // then. `input` may be null; both must outlive the pacer.
   RealTimePacer(WallClock& clock, InputWaiter* input);
 
+  // The next call's machine time is matched to the wall clock's then (a new
+  // run, after a seek).
+  void Reanchor() { anchored_ = false; }
+
   void Pace(Time now) override;
   Time Idle(Time now, Time next_event) override;
 

@@ -32,8 +32,9 @@ class SoundDevice {
   SoundDevice& operator=(const SoundDevice&) = delete;
 
   void Start() { SDL_PauseAudioDevice(device_, 0); }
-  // A paused device plays silence and leaves the ring as it is.
-  void Pause(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+  // A paused device fades out, then plays silence and leaves the ring as it is.
+  void Pause(bool paused) { consumer_->SetPaused(paused); }
+  void SetVolume(double volume) { consumer_->SetVolume(volume); }
 
   double Rate() const { return spec_.freq; }
   size_t BufferFrames() const { return spec_.samples; }

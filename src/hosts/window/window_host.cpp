@@ -4,21 +4,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/common/card_collector.h"
 #include "hosts/common/card_fit.h"
+#include "hosts/common/console_once.h"
 #include "hosts/common/console_writer.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
 #include "hosts/common/show_files.h"
+#include "hosts/common/song_map.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/stretch_gate.h"
 #include "hosts/window/real_time/clock_watch.h"
 #include "hosts/window/real_time/sound_producer.h"
 #include "hosts/window/real_time/steered_clock.h"
 #include "hosts/window/real_time_pacer.h"
+#include "hosts/window/screen_keeper.h"
 #include "hosts/window/sdl_library.h"
 #include "hosts/window/sound_device.h"
 #include "hosts/window/terminal_input.h"
+#include "hosts/window/window_controls.h"
 #include "hosts/window/window_display.h"
 #include "hosts/window/window_input.h"
 #include "hosts/window/window_title.h"
@@ -27,6 +33,8 @@
 namespace {
 
 constexpr const char* kProgramName = "quarrytone";
+// How far ahead the song is walked for its length: past this it loops.
+constexpr Time kLongestWalk = 15 * 60 * kSecond;
 
 void Say(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgramName, message.c_str());
@@ -87,14 +95,16 @@ class WindowTitle : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
-  WindowTitle(WindowDisplay* display, std::function<std::string()> position)
-      : display_(display), position_(std::move(position)) {}
+  WindowTitle(WindowDisplay* display, std::function<std::string()> position, std::string total)
+      : display_(display), position_(std::move(position)), total_(std::move(total)) {}
 
   void Pace(Time now) override {
     if (now / kSecond == shown_second_) return;
     shown_second_ = now / kSecond;
     Show();
   }
+  // A new run (after a seek) shows its position at once.
+  void Restart() { shown_second_ = -1; }
   void Paused(bool paused) {
     paused_ = paused;
     Show();
@@ -103,11 +113,14 @@ class WindowTitle : public HostHooks {
  private:
   void Show() {
     if (display_ == nullptr || !position_) return;
-    SDL_SetWindowTitle(display_->Window(), WindowTitleText(position_(), paused_).c_str());
+    const std::string where =
+        position_() + ", " + ClockText(shown_second_ * kSecond, false) + " of " + total_;
+    SDL_SetWindowTitle(display_->Window(), WindowTitleText(where, paused_).c_str());
   }
 
   WindowDisplay* display_;
   std::function<std::string()> position_;
+  std::string total_;
   Time shown_second_ = -1;
   bool paused_ = false;
 };
@@ -126,77 +139,139 @@ struct WindowOutputs {
   WindowInput& Input;
 };
 
+// What lasts across the runs a seek makes: the show's keys of the run being
+// watched, the song's map, the pictures' way to the display, the captures.
+struct WatchedRun {
+  explicit WatchedRun(ConsoleWriter& console) : Console(console) {}
+  std::vector<KeyPress> History;
+  SongMap Map;
+  ConsoleOnce Console;
+  CalmPictures* Calm = nullptr;  // before the display, null without one
+  SoundCapture Recording;
+  std::vector<double> SeekMs;  // how long each seek took, for the figures
+};
+
+// The song walked ahead of time, for the title's total and the seek keys;
+// empty where the host cannot read the player's position.
+SongMap MapSong(const MachineConfig& config, const Program& program, const PositionReader& read) {
+  if (!read) return {};
+  MachineConfig walk = config;
+  walk.StopAt = kLongestWalk;
+  return WalkSong(walk, program, read, {});
+}
+
+std::string TotalText(const SongMap& map) {
+  if (map.Changes.empty()) return "?";
+  return map.Ends ? ClockText(map.End, false)
+                  : "more than " + ClockText(map.End, false) + " (the song loops)";
+}
+
 // One run of the show, with what a new run starts afresh: the machine with
 // its clock from zero, and the hooks that follow that clock. The display, the
 // sound device and the input stay from run to run.
 ShowRun RunShow(const Program& program, const ShowFiles& files, WindowOutputs outputs,
-                const WindowHostSettings& settings, SteadyWallClock& clock, Machine*& machine) {
+                const WindowHostSettings& settings, SteadyWallClock& clock, Machine*& machine,
+                WatchedRun& steering) {
+  MachineConfig config;
+  config.StandIns = StandInsFor(files, ".", settings.DefaultShow);
+  steering.Map = MapSong(config, program, settings.ReadPosition);
+  steering.History.clear();
+  steering.Console.Forget();
   SteeredClock paced(clock);  // the wall clock, bent where the audio device's runs off
   RealTimePacer pacer(paced, &outputs.Input);
   ClockWatch watch(clock);
   CardCollector collector;
-  WindowTitle title(outputs.Display, settings.Position);
+  WindowTitle title(outputs.Display, settings.Position, TotalText(steering.Map));
   InterruptOnSignal interrupt;
   SoundDevice* sound = outputs.Sound;
-  outputs.Input.NewRun();
   outputs.Input.OnPause([&](bool paused) {
     if (sound) sound->Pause(paused);
     title.Paused(paused);
   });
   std::unique_ptr<SoundProducer> producer;
-  HookFanOut hooks;
-  hooks.Add(&outputs.Console);
-  if (outputs.Display) hooks.Add(outputs.Display);
+  // What the viewer sees and hears, from the moment a seek's run reaches its
+  // target on.
+  HookFanOut live;
+  if (steering.Calm != nullptr) live.Add(steering.Calm);
+  live.Add(&steering.Recording);
   if (sound) {
     producer = std::make_unique<SoundProducer>(sound->Ring(), sound->Rate(), sound->TargetFrames(),
                                                &paced);
-    hooks.Add(&collector);  // before the pacer: what is due goes out before it sleeps
-    hooks.Add(producer.get());
+    live.Add(&collector);  // before the pacer: what is due goes out before it sleeps
+    live.Add(producer.get());
   }
-  hooks.Add(&pacer);
-  hooks.Add(&watch);
-  hooks.Add(&title);
+  live.Add(&pacer);
+  live.Add(&watch);
+  live.Add(&title);
+  StretchGate gate(live, 0);
+  Time seek_began = 0;
+  gate.OnArrival([&](Time) {
+    if (seek_began != 0)
+      steering.SeekMs.push_back(static_cast<double>(clock.Now() - seek_began) / kMillisecond);
+    seek_began = 0;
+  });
+  HookFanOut hooks;
+  hooks.Add(&steering.Console);
+  hooks.Add(&gate);
   hooks.Add(&interrupt);
 
-  MachineConfig config;
-  config.StandIns = StandInsFor(files, ".", settings.DefaultShow);
-  Machine pc(config, &hooks);
-  machine = &pc;
-  collector.Attach(&pc);
   if (sound) sound->Start();
   ShowRun run;
-  try {
-    run.Status = pc.Run(program).ExitCode;
-    run.Ended = true;
-  } catch (const WindowClosed&) {
-    run.Status = 0;  // closing the window is the viewer's way to stop: not a failure
-  } catch (const RunInterrupted& stop) {
-    run.Status = exit_codes::ForSignal(stop.Signal);
-  } catch (const FileDropped& drop) {
-    run.Dropped = drop.Path;
+  for (Time target = 0;;) {
+    Machine pc(config, &hooks);
+    machine = &pc;
+    gate.Restart(target);
+    gate.Attach(&pc);
+    steering.Console.Restart();
+    title.Restart();
+    pacer.Reanchor();
+    const bool was_paused = outputs.Input.Paused();
+    outputs.Input.NewRun();
+    if (was_paused && sound) sound->Pause(false);
+    collector.Attach(&pc);
+    // The keys before the target are the run's history; those after it have
+    // not come yet.
+    std::erase_if(steering.History, [target](const KeyPress& key) { return key.At >= target; });
+    for (const KeyPress& key : steering.History) pc.ScheduleKey(key.At, key.Code);
+    bool seeking = false;
+    try {
+      run.Status = pc.Run(program).ExitCode;
+      run.Ended = true;
+      HandOverLastScreen(pc);
+      outputs.Console.Finish();
+      if (std::string line = ExplainFailedRun(run.Status, pc.Files(), config); !line.empty())
+        Say(settings.Err, line);
+      if (outputs.Display && settings.HoldLastScreen && !outputs.Input.WaitForKeyOrClose() &&
+          StopSignals::Caught() != 0)
+        run.Status = exit_codes::ForSignal(StopSignals::Caught());
+    } catch (const SeekRequested& seek) {
+      target = seek.At;
+      seek_began = clock.Now();
+      run.Ended = false;
+      seeking = true;
+    } catch (const QuitAtOnce&) {
+      run.Status = 0;  // the viewer's way to stop, like closing the window
+    } catch (const WindowClosed&) {
+      run.Status = 0;  // closing the window is the viewer's way to stop: not a failure
+    } catch (const RunInterrupted& stop) {
+      run.Status = exit_codes::ForSignal(stop.Signal);
+    } catch (const FileDropped& drop) {
+      run.Dropped = drop.Path;
+    }
+    machine = nullptr;
+    if (!seeking) break;
   }
   if (!run.Dropped) {
     if (std::string line = SamplesPastCardMemory(config.CardMemoryKib); !line.empty())
       Say(settings.Err, line);
   }
-  if (run.Ended) {
-    HandOverLastScreen(pc);
-    outputs.Console.Finish();
-    if (std::string line = ExplainFailedRun(run.Status, pc.Files(), config); !line.empty())
-      Say(settings.Err, line);
-    try {
-      if (outputs.Display && settings.HoldLastScreen && !outputs.Input.WaitForKeyOrClose() &&
-          StopSignals::Caught() != 0)
-        run.Status = exit_codes::ForSignal(StopSignals::Caught());
-    } catch (const FileDropped& drop) {
-      run.Dropped = drop.Path;
-    }
-  }
-  machine = nullptr;
   outputs.Input.OnPause(nullptr);  // it names this run's title
   outputs.Console.Finish();
-  if (settings.Figures && !run.Dropped)
+  if (settings.Figures && !run.Dropped) {
     ReportFigures(settings.Err, outputs.Display, sound, producer.get(), watch);
+    for (double ms : steering.SeekMs)
+      std::fprintf(settings.Err, "%s: a seek took %.0f ms\n", kProgramName, ms);
+  }
   return run;
 }
 
@@ -220,17 +295,37 @@ int WindowMain(const Program& program, const WindowOptions& options,
   if (display && options.FullScreen) display->ToggleFullScreen();
 
   Machine* machine = nullptr;
+  WatchedRun steering(console);
   SteadyWallClock clock;
   WindowInput input(clock, display.get(), terminal.Active() ? settings.TerminalFd : -1,
-                    [&machine](uint16_t key) {
-                      if (machine) machine->PressKey(key);
+                    [&machine, &steering](uint16_t key) {
+                      if (!machine) return;
+                      steering.History.push_back({machine->Now(), key});
+                      machine->PressKey(key);
                     });
+  std::unique_ptr<ScreenKeeper> screen;
+  std::unique_ptr<CalmPictures> calm;
+  if (display) {
+    screen = std::make_unique<ScreenKeeper>(*display);
+    calm = std::make_unique<CalmPictures>(*screen, options.Calm);
+    steering.Calm = calm.get();
+  }
+  WindowControls controls(
+      {sound.get(), screen.get(), calm.get(), &steering.Recording, settings.Err}, steering.Map,
+      CaptureFolder(options.Captures.value_or(CaptureFolder::DefaultFolder())),
+      settings.Preferences);
+  input.OnControl([&](KeyAction action) {
+    if (machine) controls.Handle(action, machine->Now());
+  });
   ShowFiles files = options.Files;
   WarnAbout(files, settings.Err);
   for (;;) {
     ShowRun run = RunShow(program, files, {console, display.get(), sound.get(), input}, settings,
-                          clock, machine);
-    if (!run.Dropped) return run.Status;
+                          clock, machine, steering);
+    if (!run.Dropped) {
+      controls.Finish();
+      return run.Status;
+    }
     // A dropped file takes the place of the module or of the pictures, as
     // its bytes say, whatever was in that place before.
     const bool module = LooksLikeModule(*run.Dropped);

@@ -10,7 +10,9 @@
 #include <span>
 #include <string>
 
+#include "hosts/common/song_map.h"
 #include "hosts/window/window_options.h"
+#include "hosts/window/window_preferences.h"
 #include "machine/machine.h"
 
 struct WindowHostSettings {
@@ -22,6 +24,11 @@ struct WindowHostSettings {
   // Where the program is, for the window's title ("order 12, row 34"); none
   // when empty.
   std::function<std::string()> Position;
+  // The player's position, for the song's length and the seek keys; none
+  // when empty (then only the time keys seek).
+  PositionReader ReadPosition;
+  // Where volume and mute are remembered.
+  std::filesystem::path Preferences = PreferencesFile();
   // Where show files not given and not in the current folder come from.
   std::optional<std::filesystem::path> DefaultShow;
 };

@@ -131,6 +131,15 @@ void WindowInput::HandleKey(const SDL_KeyboardEvent& key) {
       break;
     case KeyAction::kIgnore:
       break;
+    case KeyAction::kSeekBack:
+    case KeyAction::kSeekForward:
+    case KeyAction::kVolumeUp:
+    case KeyAction::kVolumeDown:
+      if (control_sink_) control_sink_(decision.Action);  // held down, they go on
+      break;
+    default:
+      if (control_sink_ && !key.repeat) control_sink_(decision.Action);
+      break;
   }
 }
 

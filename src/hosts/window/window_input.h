@@ -10,6 +10,7 @@
 
 #include "hosts/window/real_time/wall_clock.h"
 #include "hosts/window/terminal_input.h"
+#include "hosts/window/window_keys.h"
 
 class WindowDisplay;
 
@@ -40,9 +41,16 @@ class WindowInput : public InputWaiter {
   // terminal. Both, and `clock`, must outlive this.
   WindowInput(WallClock& clock, WindowDisplay* display, int terminal_fd, KeySink sink);
 
+  // Told of the window's own chords (seek, volume, captures, ...); it may
+  // throw to end the run (a seek, Ctrl+Q).
+  using ControlSink = std::function<void(KeyAction action)>;
+
   void OnPause(PauseSink sink) { pause_sink_ = std::move(sink); }
-  // Before the show starts again: not paused, keys go to the machine.
+  void OnControl(ControlSink sink) { control_sink_ = std::move(sink); }
+  // Before the show starts again (new files, or a seek's run): not paused,
+  // keys go to the machine.
   void NewRun();
+  bool Paused() const { return paused_; }
 
   void Poll() override;
   // Returns early, true, only for a key; other events are handled on the way.
@@ -72,6 +80,7 @@ class WindowInput : public InputWaiter {
   std::unique_ptr<TerminalKeyReader> terminal_;
   KeySink sink_;
   PauseSink pause_sink_;
+  ControlSink control_sink_;
   bool key_arrived_ = false;
   bool paused_ = false;
   bool run_over_ = false;

@@ -68,6 +68,28 @@ const KeysByScancode& Keys() {
   return keys;
 }
 
+constexpr HostChord kChords[] = {
+    {SDL_SCANCODE_H, KMOD_CTRL, KeyAction::kToggleHelp, "Ctrl+H", "show or hide these keys"},
+    {SDL_SCANCODE_P, KMOD_CTRL, KeyAction::kTogglePause, "Ctrl+P, Pause", "pause and go on"},
+    {SDL_SCANCODE_LEFT, KMOD_CTRL, KeyAction::kSeekBack, "Ctrl+Left", "5 seconds back"},
+    {SDL_SCANCODE_RIGHT, KMOD_CTRL, KeyAction::kSeekForward, "Ctrl+Right", "5 seconds on"},
+    {SDL_SCANCODE_PAGEUP, KMOD_CTRL, KeyAction::kSeekPreviousStretch, "Ctrl+PageUp",
+     "back to the start of this part of the show"},
+    {SDL_SCANCODE_PAGEDOWN, KMOD_CTRL, KeyAction::kSeekNextStretch, "Ctrl+PageDown",
+     "on to the next part of the show"},
+    {SDL_SCANCODE_HOME, KMOD_CTRL, KeyAction::kSeekStart, "Ctrl+Home", "back to the start"},
+    {SDL_SCANCODE_UP, KMOD_CTRL, KeyAction::kVolumeUp, "Ctrl+Up", "louder"},
+    {SDL_SCANCODE_DOWN, KMOD_CTRL, KeyAction::kVolumeDown, "Ctrl+Down", "softer"},
+    {SDL_SCANCODE_M, KMOD_CTRL, KeyAction::kToggleMute, "Ctrl+M", "sound off and on"},
+    {SDL_SCANCODE_S, KMOD_CTRL, KeyAction::kCapturePicture, "Ctrl+S",
+     "save the picture as a PNG in the captures folder"},
+    {SDL_SCANCODE_R, KMOD_CTRL, KeyAction::kToggleSoundCapture, "Ctrl+R",
+     "record the sound as a WAV there, until pressed again"},
+    {SDL_SCANCODE_L, KMOD_CTRL, KeyAction::kToggleCalm, "Ctrl+L",
+     "calm mode: at most three full-screen flashes a second"},
+    {SDL_SCANCODE_Q, KMOD_CTRL, KeyAction::kQuit, "Ctrl+Q", "quit at once"},
+};
+
 bool TogglesFullScreen(SDL_Scancode key, uint16_t modifiers) {
   if (key == SDL_SCANCODE_F11) return true;
   const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
@@ -76,9 +98,14 @@ bool TogglesFullScreen(SDL_Scancode key, uint16_t modifiers) {
 
 }  // namespace
 
+std::span<const HostChord> HostChords() { return kChords; }
+
 KeyDecision DecideKey(SDL_Scancode key, uint16_t modifiers) {
   if (key < 0 || key >= SDL_NUM_SCANCODES) return {};
   if (TogglesFullScreen(key, modifiers)) return {KeyAction::kToggleFullScreen, 0};
+  for (const HostChord& chord : kChords) {
+    if (chord.Key == key && (modifiers & chord.Modifiers) != 0) return {chord.Action, 0};
+  }
   if (key == SDL_SCANCODE_PAUSE) return {KeyAction::kTogglePause, 0};
   const PcKey* pc_key = Keys()[key];
   if (pc_key == nullptr) return {};

@@ -7,13 +7,40 @@
 #include <SDL_scancode.h>
 
 #include <cstdint>
+#include <span>
 
 enum class KeyAction {
   kIgnore,            // a key no PC key code stands for: Shift alone, Caps Lock, ...
   kPress,             // into the emulated keyboard buffer
   kToggleFullScreen,  // F11, Alt+Enter
-  kTogglePause,       // Pause
+  kTogglePause,       // Pause, Ctrl+P
+  // The window's own chords (HostChords): they never reach the show.
+  kQuit,
+  kSeekBack,
+  kSeekForward,
+  kSeekPreviousStretch,
+  kSeekNextStretch,
+  kSeekStart,
+  kVolumeUp,
+  kVolumeDown,
+  kToggleMute,
+  kCapturePicture,
+  kToggleSoundCapture,
+  kToggleCalm,
+  kToggleHelp,
 };
+
+// A key the window keeps for itself, with Ctrl (or Alt) held.
+struct HostChord {
+  SDL_Scancode Key;
+  uint16_t Modifiers;  // KMOD_CTRL or KMOD_ALT: either side
+  KeyAction Action;
+  const char* Keys;  // "Ctrl+Q"
+  const char* Does;  // "quit at once"
+};
+
+// Every chord, in the order --help and the overlay list them.
+std::span<const HostChord> HostChords();
 
 struct KeyDecision {
   KeyAction Action = KeyAction::kIgnore;

@@ -1,5 +1,11 @@
 #include "hosts/window/window_options.h"
 
+#include <cstdio>
+
+#include "hosts/common/capture_folder.h"
+#include "hosts/window/window_keys.h"
+#include "hosts/window/window_preferences.h"
+
 namespace {
 
 constexpr size_t kHelpColumn = 20;
@@ -14,7 +20,25 @@ const Option<WindowOptions> kOptions[] = {
     {{"--full-screen", "", ""},
      [](std::string_view, WindowOptions& o) { return SetFlag(o.FullScreen); },
      "start in full screen"},
+    {{"--calm", "", ""},
+     [](std::string_view, WindowOptions& o) { return SetFlag(o.Calm); },
+     "hold pictures back so that the screen flashes at most\n"
+     "three times a second (default: off; Ctrl+L switches)"},
+    {{"--captures", "", "DIR"},
+     [](std::string_view v, WindowOptions& o) { return PathValue(v, o.Captures); },
+     "where Ctrl+S and Ctrl+R save (default: the captures\n"
+     "folder named below)"},
 };
+
+std::string ChordLines() {
+  std::string lines;
+  for (const HostChord& chord : HostChords()) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-15s %s\n", chord.Keys, chord.Does);
+    lines += line;
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -49,12 +73,20 @@ std::string WindowHelpText(const std::optional<std::filesystem::path>& default_s
          "Show files:\n" +
          ShowFilesHelp(default_show) +
          "\n"
-         "Keys: any key ends the show, as on the PC; F11 or Alt+Enter switches full\n"
-         "screen; Pause stops the show's time and its sound until pressed\n"
-         "again. The window stays on the last screen until a key or the close button.\n"
+         "Keys: any key ends the show, as on the PC, but for the window's own, which\n"
+         "never reach the show: F11 or Alt+Enter switches full screen, Pause pauses,\n"
+         "and these chords:\n" +
+         ChordLines() +
+         "The window stays on the last screen until a key or the close button. The\n"
+         "volume and mute are remembered in " +
+         PreferencesFile().string() +
+         "; captures\n"
+         "go to " +
+         CaptureFolder::DefaultFolder().string() +
+         ".\n"
          "\n"
          "Warning: the show flashes the full screen at up to 10 times a second.\n"
          "\n"
-         "Exit status: the show's own exit code (0 also when the window is closed); 64\n"
-         "bad usage; 130 stopped by SIGINT, 143 by SIGTERM.\n";
+         "Exit status: the show's own exit code (0 also when the window is closed or\n"
+         "Ctrl+Q quits); 64 bad usage; 130 stopped by SIGINT, 143 by SIGTERM.\n";
 }

@@ -1,6 +1,8 @@
 // The window program's command line.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -10,6 +12,8 @@
 struct WindowOptions {
   ShowFiles Files;          // --module, --pictures
   bool FullScreen = false;  // --full-screen
+  bool Calm = false;        // --calm: at most three full-screen flashes a second
+  std::optional<std::filesystem::path> Captures;  // --captures: where captures go
 };
 
 using WindowCommandLine = CommandLineOf<WindowOptions>;

@@ -30,6 +30,8 @@ double Gf1::FramesPerSecond() const {
 
 uint64_t Gf1::FramesRendered() const { return state_->frames_rendered; }
 
+uint64_t Gf1::FramesDueAt(Time t) const { return state_->clock.FramesDue(t); }
+
 uint8_t Gf1::MemoryByte(uint32_t address) const { return state_->memory.Read(address); }
 
 uint16_t Gf1::VoiceVolume(int voice) const {

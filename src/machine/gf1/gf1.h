@@ -52,6 +52,9 @@ class Gf1 final : public IoDevice {
   void CatchUp(Time now);
   double FramesPerSecond() const;   // 617,400 / active voices
   uint64_t FramesRendered() const;  // since power-on
+  // Frames the card has completed by machine time `t`, on its frame clock as
+  // it runs now (exact for a `t` after the last change of the voice count).
+  uint64_t FramesDueAt(Time t) const;
 
   // Inspection for tests and tools; none of these advance the card.
   uint8_t MemoryByte(uint32_t address) const;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,15 +49,29 @@ struct HostRun {
   std::string Err;
 };
 
+// Where the runs below keep their volume and captures: never the user's own.
+const std::filesystem::path& Scratch() {
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() /
+                ("quarrytone-window-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
 HostRun RunHost(void (*main)(), bool hold = false) {
   CapturedStream out, err;
   WindowHostSettings settings;
+  settings.Preferences = Scratch() / "settings";
   settings.HoldLastScreen = hold;
   settings.TerminalFd = -1;
   settings.Out = out.File();
   settings.Err = err.File();
   HostRun run;
-  run.Status = WindowMain(Program{nullptr, main}, WindowOptions{}, settings);
+  WindowOptions options;
+  options.Captures = Scratch() / "captures";
+  run.Status = WindowMain(Program{nullptr, main}, options, settings);
   run.Out = out.Text();
   run.Err = err.Text();
   return run;
@@ -66,12 +82,13 @@ void Push(const SDL_Event& event) {
   ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
 }
 
-void PushKey(SDL_Scancode key) {
+void PushKey(SDL_Scancode key, uint16_t modifiers = KMOD_NONE) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
   event.key.keysym.scancode = key;
   event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  event.key.keysym.mod = modifiers;
   Push(event);
 }
 
@@ -99,6 +116,56 @@ TEST(WindowHost, AKeyInTheWindowReachesTheKeyboardBuffer) {
   const HostRun run = RunHost(PressF11ThenA);
   EXPECT_EQ(run.Status, 7);
   EXPECT_EQ(run.Err.find("quarrytone:"), std::string::npos) << run.Err;
+}
+
+// The chords that leave the run where it is, on a blue mode 13h screen;
+// then a key for the show.
+void PressChordsThenA() {
+  BiosSetVideoMode(0x13);
+  FrameBufferFill(0, 64000, 1);
+  DelayMilliseconds(40);
+  for (SDL_Scancode chord : {SDL_SCANCODE_H, SDL_SCANCODE_H, SDL_SCANCODE_M, SDL_SCANCODE_M,
+                             SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_L, SDL_SCANCODE_L,
+                             SDL_SCANCODE_S, SDL_SCANCODE_R, SDL_SCANCODE_P, SDL_SCANCODE_P})
+    PushKey(chord, KMOD_LCTRL);
+  for (int i = 0; i < 40; ++i) {
+    if (KeyWaiting()) ProcessExit(8);
+    DelayMilliseconds(5);
+  }
+  PushKey(SDL_SCANCODE_A);
+  ExitOnKey();
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+uint32_t Little32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  return value;
+}
+
+TEST(WindowHost, TheWindowsChordsDoTheirWorkAndNeverReachTheShow) {
+  Drivers drivers("dummy", "disk");
+  std::filesystem::remove_all(Scratch());
+  const HostRun run = RunHost(PressChordsThenA);
+  EXPECT_EQ(run.Status, 7) << "8: a chord reached the show's keyboard\n" << run.Err;
+  EXPECT_NE(run.Err.find("calm mode on"), std::string::npos) << run.Err;
+  // The picture at its source size, and the sound recording still going as
+  // the program ended: a WAV whose header counts what is in it.
+  const std::string png = Bytes(Scratch() / "captures" / "quarrytone-0001.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xc8", 8));  // 320x200
+  const std::string wav = Bytes(Scratch() / "captures" / "quarrytone-0002.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Little32(wav, 40), wav.size() - 44);
+  EXPECT_EQ(Little32(wav, 4), wav.size() - 8);
+  // Muted and back, up (already at the top) and down: remembered.
+  EXPECT_EQ(Bytes(Scratch() / "settings"), "volume=0.9\nmuted=no\n");
 }
 
 // Exits 0 when DOS opens the module, else with DOS's error number.
@@ -138,6 +205,64 @@ TEST(WindowHost, TakesTheDefaultShowsFileMissingHere) {
 }
 
 bool reached_the_end = false;
+
+void QuitWithCtrlQ() {
+  PushKey(SDL_SCANCODE_Q, KMOD_RCTRL);
+  for (int i = 0; i < 600; ++i) DelayMilliseconds(5);
+  reached_the_end = true;
+  ProcessExit(9);
+}
+
+TEST(WindowHost, CtrlQQuitsAtOnce) {
+  Drivers drivers("dummy", "disk");
+  reached_the_end = false;
+  const HostRun run = RunHost(QuitWithCtrlQ, true);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_FALSE(reached_the_end);
+}
+
+// A seek runs the program again from its start, unseen, to the target, and
+// a dropped file starts it again: the runs are counted here, outside the
+// program's own globals.
+int runs = 0;
+
+// Presses a key, then seeks with `chord` once the key is there; the replay
+// exits 7 if it sees the key within 200 ms, else 9.
+void KeyThenSeek(SDL_Scancode chord) {
+  static const uint8_t kText[] = "start\r\n";
+  ConsoleWrite(kText, sizeof kText - 1);
+  if (++runs == 1) {
+    DelayMilliseconds(50);
+    PushKey(SDL_SCANCODE_A);
+    while (!KeyWaiting()) DelayMilliseconds(5);
+    PushKey(chord, KMOD_LCTRL);
+    for (;;) DelayMilliseconds(5);
+  }
+  for (int ms = 0; ms < 200; ms += 5) {
+    if (KeyWaiting()) ProcessExit(7);
+    DelayMilliseconds(5);
+  }
+  ProcessExit(9);
+}
+
+TEST(WindowHost, ASeekReplaysTheKeysBeforeItsTargetOnly) {
+  Drivers drivers("dummy", "disk");
+  struct Case {
+    void (*Main)();
+    int Status;
+  };
+  const Case cases[] = {
+      {[] { KeyThenSeek(SDL_SCANCODE_HOME); }, 9},   // to the start: the key has not come yet
+      {[] { KeyThenSeek(SDL_SCANCODE_RIGHT); }, 7},  // 5 s on: the key is history
+  };
+  for (const Case& c : cases) {
+    runs = 0;
+    const HostRun run = RunHost(c.Main);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(run.Out, "start\n") << "the console text of a replay is written once";
+  }
+}
 
 void CloseTheWindow() {
   SDL_Event event{};
@@ -290,8 +415,7 @@ TEST(WindowProgram, APlainFileArgumentIsTheModuleOrThePicturesByItsBytes) {
 }
 
 // A file dropped onto the window starts the show again, with that file in
-// the place its bytes say.
-int runs = 0;
+// the place its bytes say (its runs counted in `runs`, above).
 std::string dropped_module;
 uint8_t first_byte_seen = 0;
 

@@ -15,7 +15,7 @@ TEST(WindowKeys, KeysBecomePcKeyCodes) {
       {SDL_SCANCODE_A, KMOD_LSHIFT, 0x1E41},
       {SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},
       {SDL_SCANCODE_A, KMOD_CAPS | KMOD_RSHIFT, 0x1E61},  // Caps Lock turns Shift around
-      {SDL_SCANCODE_Q, KMOD_LCTRL, 0x1011},
+      {SDL_SCANCODE_W, KMOD_LCTRL, 0x1117},               // a Ctrl chord the window does not keep
       {SDL_SCANCODE_M, KMOD_LALT, 0x3200},
       {SDL_SCANCODE_1, KMOD_NONE, 0x0231},
       {SDL_SCANCODE_0, KMOD_LSHIFT, 0x0B29},
@@ -32,7 +32,7 @@ TEST(WindowKeys, KeysBecomePcKeyCodes) {
       {SDL_SCANCODE_F10, KMOD_LSHIFT, 0x5D00},
       {SDL_SCANCODE_F12, KMOD_LCTRL, 0x8A00},
       {SDL_SCANCODE_LEFT, KMOD_NONE, 0x4B00},
-      {SDL_SCANCODE_PAGEDOWN, KMOD_LCTRL, 0x7600},
+      {SDL_SCANCODE_END, KMOD_LCTRL, 0x7500},
       {SDL_SCANCODE_KP_7, KMOD_NUM, 0x4737},
       {SDL_SCANCODE_KP_7, KMOD_NONE, 0x4700},  // Home without Num Lock
       {SDL_SCANCODE_KP_7, KMOD_NUM | KMOD_LSHIFT, 0x4700},
@@ -59,6 +59,19 @@ TEST(WindowKeys, FullScreenKeysStayWithTheWindow) {
   EXPECT_EQ(DecideKey(SDL_SCANCODE_RETURN, KMOD_LALT), toggle);
   EXPECT_EQ(DecideKey(SDL_SCANCODE_KP_ENTER, KMOD_RALT), toggle);
   EXPECT_EQ(DecideKey(SDL_SCANCODE_RETURN, KMOD_LCTRL), (KeyDecision{KeyAction::kPress, 0x1C0A}));
+}
+
+TEST(WindowKeys, TheWindowsChordsNeverReachTheShow) {
+  for (const HostChord& chord : HostChords()) {
+    for (uint16_t side : {KMOD_LCTRL, KMOD_RCTRL}) {
+      const KeyDecision decision = DecideKey(chord.Key, side);
+      EXPECT_EQ(decision, (KeyDecision{chord.Action, 0})) << chord.Keys;
+      EXPECT_NE(decision.Action, KeyAction::kPress) << chord.Keys;
+    }
+    // The same key alone is the show's.
+    EXPECT_EQ(DecideKey(chord.Key, KMOD_NONE).Action, KeyAction::kPress) << chord.Keys;
+  }
+  EXPECT_EQ(DecideKey(SDL_SCANCODE_PAUSE, KMOD_NONE).Action, KeyAction::kTogglePause);
 }
 
 }  // namespace

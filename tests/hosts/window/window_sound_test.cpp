@@ -92,6 +92,42 @@ TEST(SoundConsumer, SilentUntilTheTargetThenPlaysAndStartsOverAfterRunningDry) {
   EXPECT_EQ(consumer.Underruns(), 1u);
 }
 
+// A steady full-scale tone through pause and volume: each change ramps over
+// one read, with no step between frames larger than the ramp's, and a paused
+// consumer leaves the ring as it is.
+TEST(SoundConsumer, PauseAndVolumeRampOverOneReadAndPauseKeepsTheRing) {
+  constexpr size_t kRead = 100;
+  constexpr int16_t kLevel = 10000;
+  AudioRing ring(4096);
+  SoundConsumer consumer(ring, kRead);
+  const std::vector<int16_t> steady(2 * 2 * kRead, kLevel);
+  std::vector<int16_t> heard;
+  auto read = [&] {
+    // Kept at the consumer's start level, the target and half a read.
+    if (ring.Fill() < kRead * 3 / 2) ring.Write(steady.data(), kRead * 3 / 2 - ring.Fill());
+    std::vector<int16_t> out(2 * kRead);
+    consumer.Fill(out.data(), kRead);
+    heard.insert(heard.end(), out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(read().back(), kLevel);
+  consumer.SetVolume(0.5);
+  EXPECT_EQ(read().back(), kLevel / 2);
+  EXPECT_EQ(read().front(), kLevel / 2);
+  consumer.SetPaused(true);
+  EXPECT_EQ(read().back(), 0);  // faded out over this read
+  EXPECT_EQ(read(), std::vector<int16_t>(2 * kRead, 0));
+  EXPECT_EQ(ring.Fill(), kRead * 3 / 2) << "a paused read took from the ring";
+  consumer.SetPaused(false);
+  EXPECT_EQ(read().back(), kLevel / 2);  // back up to the volume
+  consumer.SetVolume(0);
+  EXPECT_EQ(read().back(), 0);
+  int most_step = 0;
+  for (size_t i = 2; i < heard.size(); i += 2)
+    most_step = std::max(most_step, std::abs(heard[i] - heard[i - 2]));
+  EXPECT_LE(most_step, kLevel / static_cast<int>(kRead) + 1) << "a click";
+}
+
 TEST(SoundSteering, ResamplingTakesSmallStraysAndPacingLargeOnes) {
   struct Case {
     double StrayMs;

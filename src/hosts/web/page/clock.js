@@ -21,7 +21,9 @@ export class Pacer {
     this.resolve = null;  // the machine's pending wait
     this.timer = 0;
     this.newRun = false;
+    this.newRunAnswer = -1;  // what the machine's wait returns for the new run
     this.ended = false;   // the run has ended; the machine waits for a new one
+    this.paused = false;  // the viewer paused: the machine's time stands still
     this.busyMs = 0;      // wall time spent running the machine (figures)
     this.resumedAt = null;
     this.wakes = 0;
@@ -58,7 +60,19 @@ export class Pacer {
     });
   }
 
-  ready() { return this.newRun || this.allowedMs(performance.now()) - this.machineMs >= kSliceMs; }
+  ready() {
+    if (this.newRun) return true;
+    if (this.paused) return false;
+    return this.allowedMs(performance.now()) - this.machineMs >= kSliceMs;
+  }
+
+  // While paused the machine waits; going on takes the page's clock up
+  // from the machine's time then.
+  setPaused(paused) {
+    this.paused = paused;
+    this.anchor = null;
+    if (!paused) this.schedule(false);
+  }
 
   // Resumes the machine once it may run a slice, from a task of its own
   // so that the page's other work gets its turn in between.
@@ -70,8 +84,9 @@ export class Pacer {
       else this.resume();
       return;
     }
-    // While sound plays, the ring's next report wakes the machine.
-    if (this.sound.reporting()) return;
+    // While sound plays, the ring's next report wakes the machine; while
+    // paused, setPaused does.
+    if (this.sound.reporting() || this.paused) return;
     const ahead = this.allowedMs(performance.now()) - this.machineMs;
     this.timer = setTimeout(() => this.schedule(false), Math.max(1, kSliceMs - ahead));
   }
@@ -80,8 +95,9 @@ export class Pacer {
     if (!this.resolve) return;
     clearTimeout(this.timer);
     if (this.newRun) {
+      const answer = this.newRunAnswer;
       this.restart();
-      return this.finish(-1);
+      return this.finish(answer);
     }
     this.finish(this.allowedMs(performance.now()));
   }
@@ -109,6 +125,7 @@ export class Pacer {
     this.machineMs = 0;
     this.anchor = null;
     this.newRun = false;
+    this.newRunAnswer = -1;
     this.sound.reset();
   }
 }

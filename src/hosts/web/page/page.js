@@ -26,6 +26,23 @@ const kLargestFile = 16 * 1048576;
 // that asks for a frame then, so that each picture costs the browser about
 // one frame.
 const kHalfFrameMs = 8;
+// With ?autostart the warning about flashing pictures stays this long over
+// the boot text.
+const kAutostartWarningMs = 5000;
+// Two taps this close together are a double tap (full screen); a tap alone
+// is the show's key once this has passed.
+const kDoubleTapMs = 300;
+// The key a tap presses: the space bar.
+const kTapKey = 0x3920;
+// What the page remembers between visits.
+// The parts of the show by the order each begins at, for the timeline's
+// marks (as src/hosts/common/show_stretches.h has them).
+const kStretches = [[0, 'strobe'], [8, 'a picture a row'], [22, 'pairs'], [42, 'sunset'],
+  [46, 'dissolve'], [48, 'second strobe'], [56, 'late pictures'], [63, 'closing']];
+// How far the seek keys move, and how often the timeline follows the show.
+const kSeekStepMs = 5000;
+const kTimelineEveryMs = 250;
+const kStored = { volume: 'quarrytone.volume', muted: 'quarrytone.muted', calm: 'quarrytone.calm' };
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
@@ -35,7 +52,8 @@ const sound = new SoundOutput();
 const screen = new Screen(canvas, stage);
 const state = {
   runs: 0, exitCode: null, text: '', module: kModuleName, pictures: kPicturesName,
-  started: false, firstTextMs: null,
+  started: false, firstTextMs: null, paused: false, captures: 0, taps: 0, failure: null,
+  song: null, seeks: [], seeking: null, heardMs: null, where: null,
 };
 let machine = null;
 // What the machine's runners use of the page (runner.js).
@@ -43,9 +61,11 @@ const pageSide = {
   sound, screen,
   planFrame: () => planFrame(),
   showText: (utf8) => showText(utf8),
-  runEnded: (code) => runEnded(code),
+  runEnded: (code, explained) => runEnded(code, explained),
   moveMachineToPage: (reason) => moveMachineToPage(reason),
   runs: () => state.runs,
+  songMap: (triples, endMs, ends) => songMap(triples, endMs, ends),
+  seekArrived: (ms) => seekArrived(ms),
 };
 
 const say = (message) => { $('status').textContent = message; };
@@ -56,13 +76,24 @@ function showText(utf8) {
   $('console').textContent = state.text.slice(-2000);
 }
 
-function runEnded(code) {
+// A failed run as the native programs report it: the show's own message,
+// and the line that names the file and what was wrong, under the names the
+// visitor gave the files.
+function failureLine(code, explained) {
+  const said = state.text.trim().split('\n').pop().trim();
+  const named = (explained || '').replaceAll('/show/', '')
+    .replaceAll(kModuleName, state.module).replaceAll(kPicturesName, state.pictures);
+  return `The show stopped with exit code ${code}` + (said ? `: "${said}"` : '') +
+         (named ? ` (${named})` : '') + '.';
+}
+
+function runEnded(code, explained) {
   state.exitCode = code;
   machine.markEnded();
   planFrame();
   $('again').hidden = false;
-  say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.'
-                 : `The show stopped with exit code ${code}.`);
+  state.failure = code === 0 ? null : failureLine(code, explained);
+  say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.' : state.failure);
 }
 
 // Draws at the display's next frame once a waiting picture is due, and
@@ -79,9 +110,11 @@ function frameLoop() {
   planFrame();
 }
 function planFrame() {
-  if (frameRequested || screen.queue.length === 0) return;
+  if (frameRequested || (screen.queue.length === 0 && !screen.holding())) return;
   clearTimeout(frameTimer);
-  const dueInMs = screen.queue[0].at - machine.heardMs(performance.now());
+  // A picture calm mode holds back is looked at again each frame.
+  const dueInMs = screen.queue.length === 0 ? 0
+    : screen.queue[0].at - machine.heardMs(performance.now());
   if (dueInMs > kHalfFrameMs) {
     frameTimer = setTimeout(planFrame, dueInMs - kHalfFrameMs);
   } else {
@@ -148,6 +181,8 @@ async function useFiles(files) {
 }
 
 function newRun() {
+  setPaused(false);
+  state.seeking = null;
   $('again').hidden = true;
   state.text = '';
   state.exitCode = null;
@@ -156,13 +191,241 @@ function newRun() {
   machine.newRun();
 }
 
+// The keys of a player, where the page and not the show's screen has the
+// focus (a button, the volume): pause, sound, volume, full screen.
+function playerKey(event) {
+  if (document.activeElement === $('volume') && event.key.startsWith('Arrow')) return false;
+  if (seekKey(event.key)) return true;
+  const volume = Number($('volume').value);
+  const step = { ArrowUp: 0.1, ArrowDown: -0.1 }[event.key];
+  if (event.key === ' ' || event.key === 'k') {
+    if (document.activeElement && document.activeElement.tagName === 'BUTTON' && event.key === ' ')
+      return false;  // the button's own
+    setPaused(!state.paused);
+  } else if (event.key === 'm') {
+    setMuted(!$('mute').classList.contains('on'));
+  } else if (step !== undefined) {
+    setVolume(Math.min(1, Math.max(0, Math.round((volume + step) * 10) / 10)));
+  } else if (event.key === 'f') {
+    toggleFullScreen();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 function onKey(event) {
   const decision = PcKeys.decide(event);
+  // The first key under the autoplay rule starts the sound and is not the
+  // show's: it would end the show the moment it is heard.
+  const startsSound = state.started && sound.context !== null && !sound.running() && !state.paused;
   sound.resume();
   if (decision === null) return;
+  if (decision === 'fullscreen') {
+    event.preventDefault();
+    if (!event.repeat) toggleFullScreen();
+    return;
+  }
+  if (document.activeElement !== canvas && document.activeElement !== document.body) {
+    if (playerKey(event)) event.preventDefault();
+    return;
+  }
   event.preventDefault();
-  if (decision === 'fullscreen') { if (!event.repeat) toggleFullScreen(); return; }
-  if (state.started) machine.key(decision);
+  if (startsSound) return;
+  if (state.started && !state.paused) machine.key(decision);
+}
+
+function setPaused(paused) {
+  if (!state.started || state.exitCode !== null) paused = false;
+  state.paused = paused;
+  sound.setPaused(paused);
+  machine.setPaused(paused);
+  $('pause').textContent = paused ? 'Go on' : 'Pause';
+  $('pause').setAttribute('aria-pressed', String(paused));
+}
+
+// "1:23" for a number of milliseconds.
+function clock(ms) {
+  const seconds = Math.max(0, Math.floor(ms / 1000));
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+// The song's map from the machine's walk: its position changes as triples
+// (ms, order, row), and its end.
+function songMap(triples, endMs, ends) {
+  const starts = [];
+  for (const [order, name] of kStretches) {
+    for (let i = 0; i < triples.length; i += 3) {
+      if (triples[i + 1] >= order) {
+        if (starts.length === 0 || triples[i] > starts[starts.length - 1].ms) {
+          starts.push({ ms: triples[i], name });
+        }
+        break;
+      }
+    }
+  }
+  state.song = { triples, endMs, ends, starts };
+  $('seek').max = String(Math.ceil(endMs));
+  $('total').textContent = ends ? clock(endMs) : `${clock(endMs)}+ (the song loops)`;
+  const marks = $('marks');
+  marks.replaceChildren();
+  for (const start of starts) {
+    const mark = document.createElement('span');
+    mark.style.left = `${(100 * start.ms / endMs).toFixed(2)}%`;
+    mark.title = start.name;
+    marks.appendChild(mark);
+  }
+  followShow();
+}
+
+function positionAt(ms) {
+  const t = state.song ? state.song.triples : null;
+  if (!t || t.length === 0) return null;
+  let low = 0, high = t.length / 3 - 1;
+  while (low < high) {  // the last change at or before ms
+    const mid = Math.ceil((low + high) / 2);
+    if (t[3 * mid] <= ms) low = mid; else high = mid - 1;
+  }
+  return { order: t[3 * low + 1], row: t[3 * low + 2] };
+}
+
+// The timeline follows the sound being heard.
+function followShow() {
+  if (!machine) return;
+  const song = state.song;
+  let heard = machine.heardMachineMs(performance.now());
+  if (heard === null) heard = state.exitCode !== null && song ? song.endMs : state.heardMs;
+  if (heard === null || state.seeking !== null) return;
+  heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
+  state.heardMs = heard;
+  const where = positionAt(heard);
+  state.where = where;
+  // The page is written only where it changes: the clock and the slider
+  // once a second, the position once a row.
+  const second = Math.floor(heard / 1000);
+  if (second !== shownSecond && !dragging) {
+    shownSecond = second;
+    $('elapsed').textContent = clock(heard);
+    $('seek').value = String(second * 1000);
+  }
+  const text = where ? `order ${where.order}, row ${where.row}` : '';
+  if (text !== shownWhere) $('where').textContent = shownWhere = text;
+}
+
+let shownSecond = -1;
+let shownWhere = '';
+
+let dragging = false;
+
+// Moves the show to machine time `ms`: the machine runs again from its
+// start to there, unseen and unheard, with the keys pressed before then.
+function seekTo(ms) {
+  if (!state.started || !machine) return;
+  const end = state.song ? state.song.endMs : Infinity;
+  ms = Math.max(0, Math.min(ms, end));
+  setPaused(false);
+  state.seeking = { target: ms, since: performance.now() };
+  state.runs++;
+  state.exitCode = null;
+  $('again').hidden = true;
+  screen.clear();
+  $('seek').value = String(ms);
+  $('elapsed').textContent = clock(ms);
+  shownSecond = -1;
+  machine.newRun(ms);
+}
+
+function seekArrived(ms) {
+  if (!state.seeking) return;
+  state.seeks.push({ target: state.seeking.target, arrivedMs: ms,
+                     tookMs: performance.now() - state.seeking.since });
+  state.seeking = null;
+}
+
+// Where the timeline's keys go: by seconds, to either end, or by part.
+function seekKey(key) {
+  const now = state.heardMs || 0;
+  const starts = state.song ? state.song.starts.map((s) => s.ms) : [];
+  const targets = {
+    ArrowLeft: now - kSeekStepMs, ArrowRight: now + kSeekStepMs, j: now - kSeekStepMs,
+    l: now + kSeekStepMs, Home: 0, End: state.song ? state.song.endMs : now,
+    PageUp: [...starts].reverse().find((ms) => ms + 2000 <= now) || 0,
+    PageDown: starts.find((ms) => ms > now),
+  };
+  if (!(key in targets) || targets[key] === undefined) return false;
+  seekTo(targets[key]);
+  return true;
+}
+
+function store(name, value) {
+  try { localStorage.setItem(name, String(value)); } catch { /* private mode: not kept */ }
+}
+
+function stored(name) {
+  try { return localStorage.getItem(name); } catch { return null; }
+}
+
+function setVolume(volume) {
+  $('volume').value = String(volume);
+  store(kStored.volume, volume);
+  setMuted(false);
+}
+
+function setMuted(muted) {
+  $('mute').classList.toggle('on', muted);
+  $('mute').textContent = muted ? 'Sound on' : 'Sound off';
+  $('mute').setAttribute('aria-pressed', String(muted));
+  store(kStored.muted, muted);
+  sound.setVolume(Number($('volume').value), muted);
+}
+
+function setCalm(calm) {
+  $('calm').checked = calm;
+  screen.calm = calm;
+  store(kStored.calm, calm);
+}
+
+async function capture() {
+  const png = await screen.capture();
+  if (!png) return;
+  state.captures++;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(png);
+  link.download = `quarrytone-${String(state.captures).padStart(4, '0')}.png`;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// A tap on the screen is the show's key, a double tap full screen: a tap
+// waits that long for a second one.
+let tapTimer = 0;
+function onTap(event) {
+  if (event.pointerType === 'mouse') return;
+  event.preventDefault();
+  if (tapTimer) {
+    clearTimeout(tapTimer);
+    tapTimer = 0;
+    toggleFullScreen();
+    return;
+  }
+  const startsSound = state.started && sound.context !== null && !sound.running();
+  sound.resume();
+  tapTimer = setTimeout(() => {
+    tapTimer = 0;
+    state.taps++;
+    if (state.started && !state.paused && !startsSound) machine.key(kTapKey);
+  }, kDoubleTapMs);
+}
+
+function restorePreferences() {
+  const volume = Number(stored(kStored.volume));
+  if (stored(kStored.volume) !== null && Number.isFinite(volume)) {
+    $('volume').value = String(Math.min(1, Math.max(0, volume)));
+  }
+  setMuted(stored(kStored.muted) === 'true');
+  setCalm(stored(kStored.calm) === 'true');
 }
 
 function toggleFullScreen() {
@@ -172,7 +435,19 @@ function toggleFullScreen() {
 
 function wireControls() {
   document.addEventListener('keydown', onKey);
-  document.addEventListener('pointerdown', () => sound.resume());
+  document.addEventListener('pointerdown', () => { if (!state.paused) sound.resume(); });
+  canvas.addEventListener('pointerup', onTap);
+  canvas.addEventListener('dblclick', toggleFullScreen);
+  $('pause').addEventListener('click', () => setPaused(!state.paused));
+  $('mute').addEventListener('click', () => setMuted(!$('mute').classList.contains('on')));
+  $('volume').addEventListener('input', () => setVolume(Number($('volume').value)));
+  $('calm').addEventListener('change', () => setCalm($('calm').checked));
+  $('capture').addEventListener('click', capture);
+  const seek = $('seek');
+  seek.addEventListener('pointerdown', () => { dragging = true; });
+  seek.addEventListener('input', () => { $('elapsed').textContent = clock(Number(seek.value)); });
+  seek.addEventListener('change', () => { dragging = false; seekTo(Number(seek.value)); });
+  setInterval(followShow, kTimelineEveryMs);
   $('fullscreen').addEventListener('click', toggleFullScreen);
   $('again').addEventListener('click', newRun);
   $('files').addEventListener('change', (event) => {
@@ -192,6 +467,7 @@ function start() {
   state.started = true;
   state.runs = 1;
   $('start').hidden = true;
+  $('warning').hidden = true;
   sound.resume();
   canvas.focus();
   machine.start();
@@ -243,8 +519,13 @@ async function load() {
   }
   if (machine === null) machine = await pageMachine(files);
   say('Drop or choose your own module (.s3m) or pictures (.dat) to restart the show with them.');
-  if (params.has('autostart') || sound.running()) {
+  restorePreferences();
+  if (sound.problem) say(sound.problem);
+  $('warning').hidden = false;
+  if (params.has('autostart')) {
     start();
+    $('warning').hidden = false;
+    setTimeout(() => { $('warning').hidden = true; }, kAutostartWarningMs);
   } else {
     $('start').hidden = false;
     $('start').addEventListener('click', start);
@@ -262,6 +543,15 @@ window.quarrytone = {
       text: state.text,
       mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
       picturesDrawn: screen.drawn,
+      flashesShown: screen.flashes,
+      timeline: { max: Number($('seek').max), value: Number($('seek').value),
+                  elapsed: $('elapsed').textContent, total: $('total').textContent,
+                  where: $('where').textContent, marks: $('marks').children.length },
+      calm: screen.calm,
+      warningShown: !$('warning').hidden,
+      volume: Number($('volume').value),
+      muted: $('mute').classList.contains('on'),
+      soundGain: sound.gain ? sound.gain.gain.value : null,
       framesAsked,
       machineMs: figures.machineMs || 0,
       machineBusyMs: figures.machineBusyMs || 0,

@@ -1,7 +1,12 @@
 // The two ways to run the machine: on the page's own thread (PageMachine)
 // or in the AudioWorklet (WorkletMachine, worklet/machine-processor.js).
 // Both take the page's side as `page`: { sound, screen, planFrame(),
-// showText(utf8), runEnded(code), moveMachineToPage(reason), runs() }.
+// showText(utf8), runEnded(code, explained), moveMachineToPage(reason), runs(),
+// songMap(triples, endMs, ends), seekArrived(ms) }.
+//
+// A new run's answer to the machine's wait (page_bridge.h): -1 from the
+// start, -2 - T to be seen from machine time T ms (a seek).
+const answerFor = (seekMs) => (seekMs === null ? -1 : -2 - Math.max(0, seekMs));
 import { Pacer } from './clock.js';
 
 const kShowFolder = '/show';
@@ -34,7 +39,9 @@ export class PageMachine {
       },
       text: (utf8) => page.showText(utf8),
       nextKey: () => (self().keys.length > 0 ? self().keys.shift() : -1),
-      runEnded: (code) => page.runEnded(code),
+      runEnded: (code, explained) => page.runEnded(code, explained),
+      songMap: (triples, endMs, ends) => page.songMap(Float64Array.from(triples), endMs, ends),
+      seekArrived: (ms) => page.seekArrived(ms),
     };
   }
 
@@ -45,23 +52,29 @@ export class PageMachine {
   start() { this.wasm.callMain([]); }
   key(code) { this.keys.push(code); }
   markEnded() { this.pacer.ended = true; }
+  setPaused(paused) { this.pacer.setPaused(paused); }
   presented() {}
 
-  newRun() {
+  // From the start, or with `seekMs` seen from there on.
+  newRun(seekMs = null) {
     this.keys.length = 0;
     if (this.newRunWaiter) {
       const resolve = this.newRunWaiter;
       this.newRunWaiter = null;
       this.pacer.restart();
-      resolve();
+      resolve(answerFor(seekMs));
     } else {
-      this.pacer.newRun = true;  // the machine's wait ends with "new run" and it starts again
+      // The machine's wait ends with "new run" and it starts again.
+      this.pacer.newRun = true;
+      this.pacer.newRunAnswer = answerFor(seekMs);
       this.pacer.resume();
     }
   }
 
   // Pictures are stamped with machine time and shown when its sound is heard.
   heardMs(now) { return this.pacer.heardMs(now); }
+  // The machine time being heard, for the timeline.
+  heardMachineMs(now) { return this.pacer.ended ? null : this.pacer.heardMs(now); }
 
   figures(now) {
     return {
@@ -108,7 +121,11 @@ export class WorkletMachine {
       return;  // from a run the page has already left
     }
     if (m.type === 'report') {
-      this.report = m;
+      this.report = { ...m, at: performance.now() };
+    } else if (m.type === 'songMap') {
+      this.page.songMap(m.triples, m.endMs, m.ends);
+    } else if (m.type === 'arrived') {
+      this.page.seekArrived(m.ms);
     } else if (m.type === 'picture') {
       const due = performance.now() + m.aheadMs + this.page.sound.deviceLatencyMs();
       this.page.screen.take(m.rgba, m.width, m.height, due);
@@ -117,7 +134,7 @@ export class WorkletMachine {
     } else if (m.type === 'text') {
       this.page.showText(m.utf8);
     } else if (m.type === 'ended') {
-      this.page.runEnded(m.code);
+      this.page.runEnded(m.code, m.explained);
     }
   }
 
@@ -136,16 +153,25 @@ export class WorkletMachine {
   start() { this.port.postMessage({ type: 'start' }); }
   key(code) { this.port.postMessage({ type: 'key', code }); }
   markEnded() { this.ended = true; }
+  setPaused() {}  // the audio thread holds, and the machine with it
   presented() { this.took(this.untaken); }
 
-  newRun() {
+  newRun(seekMs = null) {
     this.ended = false;
     this.report = null;
-    this.port.postMessage({ type: 'newRun', run: this.page.runs() });
+    this.port.postMessage({ type: 'newRun', run: this.page.runs(), answer: answerFor(seekMs) });
   }
 
   // Pictures come stamped with the page's time at which they are heard.
   heardMs(now) { return this.ended ? Infinity : now; }
+  // The machine time being heard, from the worklet's last report: what it
+  // has made less what waits in its ring and the output.
+  heardMachineMs(now) {
+    const r = this.report;
+    if (this.ended || !r || !(r.sourceRate > 0)) return null;
+    const since = this.page.sound.running() ? now - r.at : 0;
+    return r.machineMs - r.queued / r.sourceRate * 1000 - this.page.sound.deviceLatencyMs() + since;
+  }
 
   figures() {
     const r = this.report;

@@ -30,6 +30,11 @@ export class SoundOutput {
     this.soundEndMs = 0;     // machine time at the end of the frames posted last
     this.onReport = () => {};
     this.onRunningChange = () => {};
+    this.gain = null;        // volume and mute, before the speakers
+    this.volume = 1;
+    this.paused = false;
+    this.suspendTimer = 0;
+    this.problem = null;     // what the page should say about the sound's settings
   }
 
   // Builds the audio context and its output; the context may stay
@@ -39,8 +44,7 @@ export class SoundOutput {
     if (!AudioContextClass) return;
     // ?latency= takes the browser's words ('interactive', 'balanced',
     // 'playback') or seconds.
-    const hint = params.get('latency') || 'interactive';
-    const options = { latencyHint: Number.isFinite(Number(hint)) ? Number(hint) : hint };
+    const options = { latencyHint: this.latencyHint() };
     if (params.get('ctxrate')) options.sampleRate = Number(params.get('ctxrate'));
     this.context = new AudioContextClass(options);
     this.context.onstatechange = () => this.onRunningChange(this.running());
@@ -60,6 +64,45 @@ export class SoundOutput {
       return;
     }
     await this.openRing();
+  }
+
+  // ?latency= as the context takes it; a value it does not know is said on
+  // the page (problem) and the default taken.
+  latencyHint() {
+    const hint = params.get('latency');
+    if (hint === null || hint === '') return 'interactive';
+    if (['interactive', 'balanced', 'playback'].includes(hint)) return hint;
+    const seconds = Number(hint);
+    if (Number.isFinite(seconds) && seconds >= 0) return seconds;
+    this.problem = `?latency=${hint} is not interactive, balanced, playback or a number of ` +
+                   'seconds: the sound plays at the interactive latency';
+    return 'interactive';
+  }
+
+  // Volume 0 to 1, and mute; the change glides over 15 ms, so it never clicks.
+  setVolume(volume, muted) {
+    this.volume = muted ? 0 : volume;
+    if (!this.gain) return;
+    this.gain.gain.setTargetAtTime(this.paused ? 0 : this.volume, this.context.currentTime, 0.005);
+  }
+
+  // Pause fades the sound out, then holds the audio thread (and with it a
+  // machine that runs there); going on starts it and fades back in.
+  setPaused(paused) {
+    this.paused = paused;
+    if (!this.context) return;
+    const now = this.context.currentTime;
+    if (paused) {
+      if (this.gain) this.gain.gain.setTargetAtTime(0, now, 0.005);
+      clearTimeout(this.suspendTimer);
+      this.suspendTimer = setTimeout(() => {
+        if (this.paused) this.context.suspend().catch(() => {});
+      }, 40);
+    } else {
+      clearTimeout(this.suspendTimer);
+      this.context.resume().catch(() => {});
+      if (this.gain) this.gain.gain.setTargetAtTime(this.volume, now, 0.005);
+    }
   }
 
   // The ring alone, for a machine on the page's thread: in its own worklet,
@@ -95,7 +138,12 @@ export class SoundOutput {
 
   connect(node) {
     this.node = node;
-    node.connect(this.context.destination);
+    if (!this.gain) {
+      this.gain = this.context.createGain();
+      this.gain.gain.value = this.paused ? 0 : this.volume;
+      this.gain.connect(this.context.destination);
+    }
+    node.connect(this.gain);
     this.resume();
   }
 
@@ -122,6 +170,7 @@ export class SoundOutput {
 
   // Never awaited: a resume before any gesture stays pending until one.
   resume() {
+    if (this.paused) return;
     if (this.context && this.context.state !== 'running') this.context.resume().catch(() => {});
   }
 

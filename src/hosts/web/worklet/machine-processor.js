@@ -49,13 +49,16 @@ class MachineProcessor extends AudioWorkletProcessor {
     const bridge = {
       waitToRun: (ms) => this.waitToRun(ms),
       waitForNewRun: () => new Promise((resolve) => { this.newRunWaiter = resolve; }),
+      songMap: (triples, endMs, ends) => this.port.postMessage(
+        { type: 'songMap', run: this.run, triples: Float64Array.from(triples), endMs, ends }),
+      seekArrived: (ms) => this.port.postMessage({ type: 'arrived', run: this.run, ms }),
       sound: (samples, rate, ms) => this.sound(samples, rate, ms),
       picture: (rgba, width, height, ms) => this.picture(rgba, width, height, ms),
       text: (utf8) => this.port.postMessage({ type: 'text', run: this.run, utf8 }),
       nextKey: () => (this.keys.length > 0 ? this.keys.shift() : -1),
-      runEnded: (code) => {
+      runEnded: (code, explained) => {
         this.sendHeldPicture();
-        this.port.postMessage({ type: 'ended', run: this.run, code });
+        this.port.postMessage({ type: 'ended', run: this.run, code, explained });
       },
     };
     const failed = (error) => this.port.postMessage({ type: 'failed', message: String(error) });
@@ -84,7 +87,7 @@ class MachineProcessor extends AudioWorkletProcessor {
     } else if (m.type === 'files') {
       for (const { name, bytes } of m.list) this.machine.FS.writeFile(`${this.folder}/${name}`, bytes);
     } else if (m.type === 'newRun') {
-      this.startNewRun(m.run);
+      this.startNewRun(m.run, m.answer);
     } else if (m.type === 'key') {
       this.keys.push(m.code);
     } else if (m.type === 'took') {
@@ -93,7 +96,9 @@ class MachineProcessor extends AudioWorkletProcessor {
     }
   }
 
-  startNewRun(run) {
+  // `answer` is what the machine's wait returns: -1 from the start, -2 - T
+  // for a seek to T ms.
+  startNewRun(run, answer = -1) {
     this.run = run;
     this.keys = [];
     this.heldPicture = null;
@@ -103,9 +108,9 @@ class MachineProcessor extends AudioWorkletProcessor {
     if (this.newRunWaiter) {
       const resolve = this.newRunWaiter;
       this.newRunWaiter = null;
-      resolve();
+      resolve(answer);
     } else if (this.waiting) {
-      this.resume(-1);  // the machine's wait ends with "new run" and it starts again
+      this.resume(answer);  // the machine's wait ends with "new run" and it starts again
     }
   }
 
