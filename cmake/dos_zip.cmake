@@ -3,6 +3,7 @@
 #   cmake -DSOURCE_DIR= -DVERSION= -DEXE= -DMODULE= -DPICTURES= -DSTAGE= -DZIP=
 #         -P dos_zip.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/describe.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake)
 foreach(input EXE MODULE PICTURES)
   if(NOT EXISTS "${${input}}")
     message(FATAL_ERROR "${${input}} is missing: build the release preset first")
@@ -19,14 +20,5 @@ foreach(text README.TXT FILE_ID.DIZ)
   configure_file("${SOURCE_DIR}/assets/release/${text}.in" "${STAGE}/${text}" @ONLY
                  NEWLINE_STYLE CRLF)
 endforeach()
-set(part "${ZIP}.part")
-file(REMOVE "${part}")
-execute_process(
-  COMMAND zip -q -X -D "${part}" QUARRYTN.EXE SPEED-UP.S3M QUARRYTN.DAT README.TXT FILE_ID.DIZ
-  WORKING_DIRECTORY "${STAGE}"
-  RESULT_VARIABLE failed)
-if(failed)
-  file(REMOVE "${part}")
-  message(FATAL_ERROR "zip could not write ${ZIP}")
-endif()
-file(RENAME "${part}" "${ZIP}")
+quarrytone_write_zip("${ZIP}" "${STAGE}" -D QUARRYTN.EXE SPEED-UP.S3M QUARRYTN.DAT README.TXT
+                     FILE_ID.DIZ)

@@ -2,6 +2,7 @@
 # the built page and README.txt in one folder, zipped beside its name and
 # moved into place once complete.
 #   cmake -DSITE= -DFILES= -DREADME= -DFOLDER= -DSTAGE= -DZIP= -P web_zip.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/write_zip.cmake)
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/${FOLDER}")
 foreach(name ${FILES})
@@ -11,12 +12,4 @@ foreach(name ${FILES})
   file(COPY_FILE "${SITE}/${name}" "${STAGE}/${FOLDER}/${name}")
 endforeach()
 file(COPY_FILE "${README}" "${STAGE}/${FOLDER}/README.txt")
-set(part "${ZIP}.part")
-file(REMOVE "${part}")
-execute_process(COMMAND zip -q -X -r "${part}" "${FOLDER}" WORKING_DIRECTORY "${STAGE}"
-                RESULT_VARIABLE failed)
-if(failed)
-  file(REMOVE "${part}")
-  message(FATAL_ERROR "zip could not write ${ZIP}")
-endif()
-file(RENAME "${part}" "${ZIP}")
+quarrytone_write_zip("${ZIP}" "${STAGE}" -r "${FOLDER}")

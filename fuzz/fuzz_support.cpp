@@ -41,8 +41,10 @@ ProcessFolder& Folder() {
 
 }  // namespace
 
+std::filesystem::path InputPath(const char* name) { return Folder().Path() + "/" + name; }
+
 void WriteInput(const char* name, const uint8_t* data, size_t size) {
-  const std::string file = Folder().Path() + "/" + name;
+  const std::string file = InputPath(name).string();
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr || (size != 0 && std::fwrite(data, 1, size, out) != size) ||
       std::fclose(out) != 0) {

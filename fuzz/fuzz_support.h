@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "machine/machine.h"
 
@@ -18,6 +19,9 @@ constexpr uint32_t kSmallCardKib = 256;
 // Writes `size` bytes as `name` into this process's own folder (made on the
 // first call, removed at exit), the DOS current directory of FuzzConfig.
 void WriteInput(const char* name, const uint8_t* data, size_t size);
+
+// Where WriteInput puts `name`.
+std::filesystem::path InputPath(const char* name);
 
 // A machine set up for fuzzing: the small card, the process folder, StopAt.
 MachineConfig FuzzConfig();

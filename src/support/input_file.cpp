@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,10 +29,15 @@ std::string ReadRegularFile(const std::filesystem::path& path, size_t most_bytes
             std::to_string(most_bytes) + " such a file can have";
   }
   if (error.empty()) {
-    // One byte more than allowed is asked for, so a file that grew is seen.
-    bytes.resize(most_bytes + 1);
+    // As much as the file has, and one byte more, so that a file that grew is
+    // seen; the buffer grows only while it keeps growing, up to the limit.
+    bytes.resize(static_cast<size_t>(status.st_size) + 1);
     size_t got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+      if (got == bytes.size()) {
+        if (got > most_bytes) break;
+        bytes.resize(std::min(most_bytes + 1, 2 * bytes.size()));
+      }
       const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
-#include <vector>
+
+#include "support/side_files.h"
 
 namespace {
 
@@ -40,21 +41,37 @@ mode_t CreationMode() {
   return mode;
 }
 
+// Where a symbolic link named as an output leads: its target is what gets
+// replaced, and the link stays. A link to nothing leads to where its target
+// would be; a link to a device or a pipe (/dev/stdout) is opened as it is.
+std::filesystem::path ThroughLinks(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    return S_ISREG(status.st_mode) && !error ? target : path;
+  }
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return at;
+    const std::filesystem::path link = std::filesystem::read_symlink(at, error);
+    if (error) return at;
+    at = link.is_absolute() ? link : at.parent_path() / link;
+  }
+  return path;  // a loop: the open reports it
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { Discard(); }
-
-std::filesystem::path OutputFile::SideTemplate(const std::filesystem::path& path) {
-  const std::filesystem::path name = path.filename();
-  std::string side = "." + name.stem().string() + ".part-XXXXXX" + name.extension().string();
-  return path.parent_path() / side;
-}
 
 std::string OutputFile::CreateNew(const std::filesystem::path& path) {
   path_ = path;
   error_.clear();
   in_place_ = false;
   direct_ = true;
+  target_ = path;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode());
   if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
   written_ = path;
@@ -63,26 +80,26 @@ std::string OutputFile::CreateNew(const std::filesystem::path& path) {
 
 std::string OutputFile::Create(const std::filesystem::path& path) {
   path_ = path;
+  target_ = ThroughLinks(path);
   error_.clear();
   direct_ = false;
   struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  const bool exists = ::stat(target_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode))
     return "cannot create " + path.string() + ": it is a folder";
   if (path.filename().empty()) return "cannot create " + path.string() + ": no file name";
   in_place_ = exists && !S_ISREG(existing.st_mode);
   if (in_place_) {
-    written_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    written_ = target_;
+    // Not waiting for a reader: a pipe nobody reads is refused at once.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENXIO)
+      return "cannot create " + path.string() + ": it is a pipe that no program is reading";
+    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   } else {
-    std::string name = SideTemplate(path).string();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    fd_ = ::mkostemps(buffer.data(), static_cast<int>(path.extension().string().size()), O_CLOEXEC);
-    if (fd_ >= 0) {
-      written_ = buffer.data();
-      ::fchmod(fd_, exists ? (existing.st_mode & 07777) : CreationMode());
-    }
+    RemoveLeftoverSideFiles(target_);
+    fd_ = CreateSideFile(target_, CreationMode(), written_);
+    if (fd_ >= 0 && exists) ::fchmod(fd_, existing.st_mode & 07777);
   }
   if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
   return {};
@@ -125,24 +142,34 @@ void OutputFile::Close() {
   fd_ = -1;
 }
 
+// The side file is renamed while its descriptor, and so its lock, is still
+// held: a later run never takes a complete file for a leftover. A copy of
+// the descriptor is closed first, which reports what a close would.
 std::string OutputFile::Commit() {
-  Close();
-  if (!in_place_ && !written_.empty()) {
-    if (error_.empty() && !direct_) {
-      const int replaced = HoldReplaced(path_);
-      if (::rename(written_.c_str(), path_.c_str()) != 0) FailWithErrno("cannot move into place");
-      ReleaseReplaced(replaced);
-    }
-    if (!error_.empty()) ::unlink(written_.c_str());
+  if (in_place_ || written_.empty()) {
+    Close();
     written_.clear();
+    return error_;
   }
+  if (error_.empty() && fd_ >= 0) {
+    const int copy = ::dup(fd_);
+    if (copy < 0 || (::close(copy) != 0 && errno != EINTR)) FailWithErrno("cannot write");
+  }
+  if (error_.empty() && !direct_) {
+    const int replaced = HoldReplaced(target_);
+    if (::rename(written_.c_str(), target_.c_str()) != 0) FailWithErrno("cannot move into place");
+    ReleaseReplaced(replaced);
+  }
+  if (!error_.empty()) ::unlink(written_.c_str());
+  Close();
+  written_.clear();
   return error_;
 }
 
 void OutputFile::Discard() {
+  if (!in_place_ && !written_.empty()) ::unlink(written_.c_str());
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!in_place_ && !written_.empty()) ::unlink(written_.c_str());
   written_.clear();
 }
 

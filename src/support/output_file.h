@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <string>
 
-// Written into a hidden side file beside the final name (".NAME.part-XXXXXX"
-// plus the name's extension, in the same folder) and renamed over the final
-// name by Commit, once complete: the name shows the old file or the whole new
-// one, never a part. Until then a file already there stays as it was;
-// discarding removes the side file. A device or a pipe named as the output
-// (/dev/null, say) is written in place, since there is nothing to keep.
-// Every write is checked; the first failure is kept, naming the file.
+// Written into a hidden side file beside the final name (side_files.h) and
+// renamed over the final name by Commit, once complete: the name shows the
+// old file or the whole new one, never a part. Until then a file already
+// there stays as it was; discarding removes the side file, and the side files
+// of a killed run are removed by the next Create of the name. A symbolic link
+// is written through: its target is replaced, the link stays. A device or a
+// pipe named as the output (/dev/null, say) is written in place, since there
+// is nothing to keep; a pipe that no program reads is refused, not waited
+// for. Every write is checked; the first failure is kept, naming the file.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -47,9 +49,6 @@ class OutputFile {
   const std::filesystem::path& WrittenPath() const { return written_; }
   const std::string& Error() const { return error_; }
 
-  // The side-file name for `path` (without the random part filled in).
-  static std::filesystem::path SideTemplate(const std::filesystem::path& path);
-
  private:
   // Writes all of `bytes` at the end (offset < 0) or at `offset`.
   void Put(const void* bytes, size_t count, int64_t offset);
@@ -60,6 +59,7 @@ class OutputFile {
   bool in_place_ = false;
   bool direct_ = false;  // CreateNew: written under its own name
   std::filesystem::path path_;
+  std::filesystem::path target_;  // path_ through any symbolic links
   std::filesystem::path written_;
   std::string error_;
 };

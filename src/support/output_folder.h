@@ -1,46 +1,44 @@
-// An output folder whose files are written together and appear together:
-// the folder is created (with its parents) and locked, the files go into a
-// hidden folder of this writer's own inside it, and Commit moves them up, so
-// that until then the files already there stay as they were, and a run that
-// is not kept leaves the folder as it found it. The lock means two writers
-// never mix their files in one folder. The folder beside OutputFile.
+// A folder whose set of files is replaced whole or not at all, even when the
+// program is killed: the new set is built in a hidden folder beside it, and
+// the two swap places in one rename.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 class OutputFolder {
  public:
   OutputFolder() = default;
-  ~OutputFolder() { Close(false); }
+  ~OutputFolder();  // discards unless committed
   OutputFolder(const OutputFolder&) = delete;
   OutputFolder& operator=(const OutputFolder&) = delete;
 
-  // Why `folder` cannot be locked now (another writer holds it, or it cannot
-  // be opened); empty when it can.
-  static std::string CheckLock(const std::filesystem::path& folder);
-
-  // Creates the folder, locks it and makes the hidden folder; returns empty
-  // or a one-line message.
-  std::string Create(const std::filesystem::path& folder);
-  bool Open() const { return !staging_.empty(); }
-  const std::filesystem::path& Path() const { return folder_; }
-  // Where the files are written until Commit.
+  // Creates `folder` (and its parents) where it is not there and locks it for
+  // this object's life; removes what killed runs left beside it; makes the
+  // new set's hidden folder. Returns empty or a one-line message; `busy` says
+  // whether another program holds the lock.
+  std::string Open(const std::filesystem::path& folder, bool& busy);
+  // Where the new set is written until Commit.
   const std::filesystem::path& Staging() const { return staging_; }
+  // Whether a live program holds `folder`'s lock now.
+  static bool Locked(const std::filesystem::path& folder);
 
-  // Moves the files `names` up into the folder, once the files already there
-  // that `replaced` picks (none when null) are removed; returns the first
-  // failure or empty.
-  std::string Commit(const std::vector<std::string>& names,
-                     bool (*replaced)(const std::string& name));
-  // Removes the hidden folder, and, unless `keep`, the folder itself when
-  // Create made it and it is empty; unlocks.
-  void Close(bool keep);
+  // Carries everything of the folder that `replaced` does not name over into
+  // the new set (files as hard links, or copies where the file system has
+  // none), swaps the two folders, and removes the old set. Returns empty or
+  // a one-line message; on failure the folder is as it was.
+  std::string Commit(const std::function<bool(const std::string& name)>& replaced);
+  // Removes the new set, and the folders Open made while they are empty.
+  void Discard();
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path staging_;  // inside folder_, hidden
-  bool made_folder_ = false;
+  void Unlock();
+
+  std::filesystem::path given_;   // as named, for messages
+  std::filesystem::path folder_;  // absolute, through links
+  std::filesystem::path staging_;
+  std::vector<std::filesystem::path> made_;  // by Open, innermost first
   int lock_fd_ = -1;
 };

@@ -18,6 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import s3m_fixture  # noqa: E402
 from dosbox_checks import VirtualDisplay  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_lines import Check  # noqa: E402
 
 DOSBOX_RUN = os.path.join(HERE, "..", "..", "scripts", "dosbox-run")
 NOT_LOADED = 126
@@ -27,14 +29,6 @@ MODE_13H_WINDOW = "640x480"  # 320x200 doubled, at 4:3
 SHOW_OVER_S = 30
 POLL_S = 0.2
 
-
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def expect(self, ok, message):
-        print(("ok   " if ok else "FAIL ") + message, flush=True)
-        self.failures += 0 if ok else 1
 
 
 def run(*args, timeout=60):

@@ -15,6 +15,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_lines import Check  # noqa: E402
 
 DOSBOX_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                           "dosbox-run")
@@ -23,14 +25,6 @@ EIGHT_THREE = re.compile(r"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
 DIZ_LINES, DIZ_WIDTH = 10, 45
 CREDITS = "Quarrytone a Brindlemoor Production 1995.\n"
 
-
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def expect(self, ok, message):
-        print(("ok   " if ok else "FAIL ") + message, flush=True)
-        self.failures += 0 if ok else 1
 
 
 def dos_text(check, name, data):

@@ -23,6 +23,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_lines import Check  # noqa: E402
 
 PROGRAMS = ["quarrytone", "quarrytone-record", "quarrytone-pictures",
             "quarrytone-make-pictures", "quarrytone-song"]
@@ -31,15 +33,6 @@ SECONDS = "12"  # of the default show: through the boot dialogue into the song
 LIMIT_STATUS = 124
 FLASH_WARNING = "flashes the full screen at up to 10 times a second"
 
-
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def expect(self, ok, message):
-        print(("ok   " if ok else "FAIL ") + message, flush=True)
-        self.failures += 0 if ok else 1
-        return ok
 
 
 def tree(root):
@@ -226,7 +219,8 @@ def main(argv):
             check.expect(fields["Version"] == version, f"package version {fields['Version']}")
             depends = fields["Depends"]
             check.expect(all(d in depends for d in ("libsdl2", "libpng16", "libfreetype",
-                                                     "libavcodec", "libc6", "console-data")),
+                                                     "libavcodec", "libc6", "console-data",
+                                                     "libsndfile1")),
                          f"Depends: {depends}")
             check.expect(FLASH_WARNING in fields["Description"].replace("\n ", " "),
                          "the description warns of the flashing")

@@ -1,10 +1,12 @@
 // The source of the default pictures: what a mistake in it says, and that
 // its shapes land where it puts them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "fixtures/machine_harness.h"
 #include "pictures/layout.h"
 #include "pictures/maker/picture_source.h"
 
@@ -79,6 +81,29 @@ TEST(RenderPicture, CentresWordsOnTheirPoint) {
   EXPECT_NEAR((left + right) / 2.0, 100, 1);
   EXPECT_NEAR((top + bottom) / 2.0, 50, 1);
   EXPECT_GT(bottom - top, 20);  // capitals of a 40-pixel font
+}
+
+}  // namespace
+}  // namespace pictures
+
+namespace pictures {
+namespace {
+
+// A pipe or a device named as the font is refused before anything is read:
+// a pipe with no writer would keep the maker waiting for good.
+TEST(Font, APipeIsRefusedNotWaitedOn) {
+  TempDirectory folder;
+  const std::filesystem::path fifo = folder.Path() / "font.ttf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")}) {
+    try {
+      const Font font(path);
+      ADD_FAILURE() << path << " was taken as a font";
+    } catch (const std::runtime_error& refusal) {
+      EXPECT_EQ(std::string(refusal.what()),
+                path.string() + ": is not a regular file (a device or a pipe)");
+    }
+  }
 }
 
 }  // namespace

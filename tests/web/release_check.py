@@ -15,6 +15,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_lines import Check  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # What the page loads, as the page's own files name them, or the build makes.
@@ -24,14 +26,6 @@ SUB_FOLDER = os.path.join("games", "quarrytone")
 ABSOLUTE = re.compile(r"""(?:src|href)\s*=\s*["']/(?!/)|(?:fetch|addModule|loadScript|import)\(\s*['"`]/"""
                       r"""|\bfrom\s*['"]/""")
 
-
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def expect(self, ok, message):
-        print(("ok   " if ok else "FAIL ") + message, flush=True)
-        self.failures += 0 if ok else 1
 
 
 def main(argv):

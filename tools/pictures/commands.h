@@ -85,4 +85,11 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path);
 // Writes a palette PNG; throws where it cannot be written.
 void WritePngOrThrow(const std::filesystem::path& path, const IndexedImage& image);
 
+// Writes the named palette PNGs as the set of `directory` (made if missing),
+// replacing the files of those names whole or not at all, even if the
+// program is killed; the folder's other files stay. Throws where the set
+// cannot be written, and then leaves the folder as it was.
+void WritePictureSet(const std::filesystem::path& directory,
+                     const std::vector<std::pair<std::string, IndexedImage>>& pictures);
+
 }  // namespace pictures

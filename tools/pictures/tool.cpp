@@ -1,9 +1,12 @@
 #include <cstdio>
+#include <set>
+#include <stdexcept>
 
 #include "pictures/commands.h"
 #include "pictures/two_colour.h"
 #include "support/command_line.h"
 #include "support/input_file.h"
+#include "support/output_folder.h"
 
 namespace pictures {
 namespace {
@@ -91,6 +94,29 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path& path) {
 
 void WritePngOrThrow(const std::filesystem::path& path, const IndexedImage& image) {
   if (std::string error = WritePalettePng(path, image); !error.empty())
+    throw std::runtime_error(error);
+}
+
+void WritePictureSet(const std::filesystem::path& directory,
+                     const std::vector<std::pair<std::string, IndexedImage>>& pictures) {
+  OutputFolder set;
+  bool busy = false;
+  if (std::string error = set.Open(directory, busy); !error.empty())
+    throw std::runtime_error(error);
+  std::set<std::string> names;
+  for (const auto& [name, image] : pictures) {
+    names.insert(name);
+    std::string error = WritePalettePng(set.Staging() / name, image);
+    if (error.empty()) continue;
+    // Named as the user knows it, not by the hidden folder.
+    const std::string hidden = (set.Staging() / name).string();
+    if (const size_t at = error.find(hidden); at != std::string::npos)
+      error.replace(at, hidden.size(), (directory / name).string());
+    throw std::runtime_error(error);
+  }
+  if (std::string error =
+          set.Commit([&names](const std::string& name) { return names.count(name) != 0; });
+      !error.empty())
     throw std::runtime_error(error);
 }
 

@@ -1,4 +1,7 @@
-#include <system_error>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pictures/commands.h"
 #include "pictures/layout.h"
@@ -35,14 +38,13 @@ int UnpackCommand(const std::filesystem::path& file, const std::filesystem::path
   const std::optional<DecodedFile> read = ReadWellFormed(file, err);
   if (!read) return kExitFailure;
   const DecodedFile& decoded = *read;
-  std::error_code code;
-  std::filesystem::create_directories(directory, code);
-  if (code) throw FileError(directory, "cannot create the folder");
+  std::vector<std::pair<std::string, IndexedImage>> set;
   for (int p = 1; p <= kPictureCount; ++p) {
     const Bitmap& picture = decoded.Pictures[static_cast<size_t>(p - 1)];
-    WritePngOrThrow(directory / PictureFileName(p), ImageFromBitmap(picture, kFlashColour));
+    set.emplace_back(PictureFileName(p), ImageFromBitmap(picture, kFlashColour));
   }
-  WritePngOrThrow(directory / kFullImageFileName, FullImageOf(decoded));
+  set.emplace_back(kFullImageFileName, FullImageOf(decoded));
+  WritePictureSet(directory, set);
   out << "wrote " << kPictureCount << " pictures and " << kFullImageFileName << " into "
       << directory.string() << "\n";
   return kExitSuccess;

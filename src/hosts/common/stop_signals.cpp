@@ -35,6 +35,15 @@ StopSignals::~StopSignals() {
     sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 
+StopSignalsBlocked::StopSignalsBlocked() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  for (int signal_number : kStopSignals) sigaddset(&stop, signal_number);
+  pthread_sigmask(SIG_BLOCK, &stop, &previous_);
+}
+
+StopSignalsBlocked::~StopSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 int StopSignals::Caught() { return caught; }
 
 void StopSignals::Pretend(int signal) { caught = signal; }

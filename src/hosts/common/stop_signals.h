@@ -1,6 +1,8 @@
 // SIGINT and SIGTERM as a request to stop the run and keep what it made.
 #pragma once
 
+#include <signal.h>
+
 #include "machine/host_hooks.h"
 
 // Catches SIGINT and SIGTERM for its lifetime. The first one is noted and
@@ -17,6 +19,19 @@ class StopSignals {
   static int Caught();
   // For tests: as if `signal` had arrived.
   static void Pretend(int signal);
+};
+
+// While one lives, threads started by this one do not take SIGINT and
+// SIGTERM: the main thread alone sees them, at the moment they arrive.
+class StopSignalsBlocked {
+ public:
+  StopSignalsBlocked();
+  ~StopSignalsBlocked();
+  StopSignalsBlocked(const StopSignalsBlocked&) = delete;
+  StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 // Thrown out of the machine's run once a stop signal has been caught.

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <system_error>
 
+#include "hosts/common/stop_signals.h"
 #include "hosts/record/output_scale.h"
 #include "support/png_encoder.h"
+#include "support/side_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Where frames were staged before they went beside the folder.
+const SideName kOldStaging{".frames.part-", ""};
 
 bool HoldsFrameFiles(const fs::path& folder) {
   std::error_code error;
@@ -34,9 +39,14 @@ std::string FrameWriter::CheckFolder(const fs::path& folder, bool overwrite) {
   std::error_code error;
   if (!fs::exists(folder, error)) return {};
   if (!fs::is_directory(folder, error)) return folder.string() + " is there and is not a folder";
+  if (OutputFolder::Locked(folder)) return BusyMessage(folder);
   if (!overwrite && HoldsFrameFiles(folder))
     return folder.string() + " already holds frame files (--overwrite replaces them)";
-  return OutputFolder::CheckLock(folder);
+  return {};
+}
+
+std::string FrameWriter::BusyMessage(const fs::path& folder) {
+  return "another recorder is writing frames into " + folder.string();
 }
 
 std::string FrameWriter::FileName(uint64_t number) {
@@ -45,10 +55,21 @@ std::string FrameWriter::FileName(uint64_t number) {
   return name;
 }
 
-std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t scale) {
-  overwrite_ = overwrite;
+std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t scale, bool* busy) {
+  path_ = folder;
   scale_ = scale;
-  if (std::string message = folder_.Create(folder); !message.empty()) return message;
+  bool taken = false;
+  std::string message = folder_.Open(folder, taken);
+  if (busy != nullptr) *busy = taken;
+  if (taken) return BusyMessage(folder);
+  if (!message.empty()) return message;
+  // Seen again with the lock held: another recorder may have just finished.
+  if (!overwrite && HoldsFrameFiles(folder)) {
+    if (busy != nullptr) *busy = true;
+    folder_.Discard();
+    return folder.string() + " already holds frame files (--overwrite replaces them)";
+  }
+  const StopSignalsBlocked for_the_run_alone;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
 }
@@ -99,15 +120,13 @@ std::string FrameWriter::Finish(bool keep) {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
   }
-  if (keep && error_.empty() && folder_.Open()) {
-    std::sort(written_.begin(), written_.end(),
-              [](const Written& a, const Written& b) { return a.Sequence < b.Sequence; });
-    std::vector<std::string> names;
-    names.reserve(written_.size());
-    for (Written& file : written_) names.push_back(std::move(file.Name));
-    error_ = folder_.Commit(names, overwrite_ ? IsFrameFileName : nullptr);
+  if (keep && error_.empty() && !folder_.Staging().empty()) {
+    // The frames from before are replaced (there are none unless
+    // --overwrite), and so are the hidden folders older versions wrote in.
+    error_ = folder_.Commit(
+        [](const std::string& name) { return IsFrameFileName(name) || kOldStaging.Matches(name); });
   }
-  folder_.Close(keep);
+  folder_.Discard();
   return keep ? error_ : std::string();
 }
 
@@ -185,12 +204,16 @@ void FrameWriter::Work() {
     room_.notify_one();  // only the run waits for room
     const bool failed_before = !error_.empty();
     lock.unlock();
-    std::string name = FileName(job.Number);
+    const std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.
     if (!failed_before) error = WriteNewPngFile(folder_.Staging() / name, Encode(job));
+    // Named as the user knows it, not by the hidden folder.
+    if (const std::string hidden = (folder_.Staging() / name).string(); !error.empty()) {
+      if (const size_t at = error.find(hidden); at != std::string::npos)
+        error.replace(at, hidden.size(), (path_ / name).string());
+    }
     lock.lock();
-    if (!failed_before && error.empty()) written_.push_back({job.Sequence, std::move(name)});
     if (!error.empty() && job.Sequence < error_sequence_) {
       error_ = std::move(error);
       error_sequence_ = job.Sequence;

@@ -1,11 +1,12 @@
 // One PNG per displayed frame that differs from the one before, encoded and
 // written by a small pool of worker threads so that encoding barely slows
-// the run. Each worker writes its file as soon as it is encoded (into the
-// folder's hidden staging, where nobody looks): waiting for the frames
-// before it made the writes one long chain.
+// the run. Each worker writes its file as soon as it is encoded, in any
+// order (the new set is hidden until it is swapped in whole): waiting for
+// the frames before it made the writes one long chain.
 //
-// The frames go into an OutputFolder and are moved up by Finish: until then
-// frame files already there stay as they were, and a run that is not kept
+// The frames go into an OutputFolder, built beside the target folder and
+// swapped in whole by Finish: until then frame files already there stay as
+// they were, also when the recorder is killed, and a run that is not kept
 // leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
@@ -38,14 +39,16 @@ class FrameWriter : public HostHooks {
   static std::string CheckFolder(const std::filesystem::path& folder, bool overwrite);
 
   // Creates the folder (and its parents), locks it and starts the worker;
-  // returns empty or a one-line message. With `overwrite` the frame files
-  // from before are removed when the new ones are kept; with a `scale` the
-  // frames are that many times 720x540, square pixels at 4:3.
-  std::string Open(const std::filesystem::path& folder, bool overwrite = false, uint32_t scale = 0);
+  // returns empty or a one-line message, with `busy` set when another
+  // recorder has the folder or has just filled it. With `overwrite` the frame
+  // files from before are replaced when the new ones are kept; with a `scale`
+  // the frames are that many times 720x540, square pixels at 4:3.
+  std::string Open(const std::filesystem::path& folder, bool overwrite = false, uint32_t scale = 0,
+                   bool* busy = nullptr);
   void Frame(const VgaFrame& frame) override;
-  // Waits for every queued frame; with `keep` moves them into the folder,
-  // else removes them (and the folder, when this writer made it). Returns the
-  // first failure or empty.
+  // Waits for every queued frame; with `keep` swaps them in as the folder's
+  // frames, else removes them (and the folder, when this writer made it).
+  // Returns the failure of the earliest frame that failed, or empty.
   std::string Finish(bool keep);
 
   // "00001234.png": the frame number in 8 digits (more once it needs them).
@@ -85,14 +88,11 @@ class FrameWriter : public HostHooks {
   static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 4;
 
+  static std::string BusyMessage(const std::filesystem::path& folder);
+
+  std::filesystem::path path_;  // as named
   OutputFolder folder_;
-  bool overwrite_ = false;
   uint32_t scale_ = 0;
-  struct Written {
-    uint64_t Sequence;
-    std::string Name;
-  };
-  std::vector<Written> written_;  // files in the folder's staging, in the order they were written
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels

@@ -104,7 +104,8 @@ const RecordOption kOptions[] = {
          .Open =
              [](const std::filesystem::path& path, const RecordOptions& options,
                 OpenedOutput& output) {
-               return Make<FrameWriter>(output).Open(path, options.Overwrite, options.Scale);
+               return Make<FrameWriter>(output).Open(path, options.Overwrite, options.Scale,
+                                                     &output.Refused);
              }}),
     {{"--overwrite", "", ""},
      [](std::string_view, RecordOptions& o) { return SetFlag(o.Overwrite); },
@@ -252,6 +253,22 @@ std::string CollidingOutputs(const RecordOptions& options) {
     return std::filesystem::absolute(a, error).lexically_normal() ==
            std::filesystem::absolute(b, error).lexically_normal();
   };
+  // The frames folder is replaced whole at the end: a file written inside it
+  // would be swapped away with the old set.
+  auto inside = [](const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto within = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(file, error).parent_path(), error);
+    const auto top =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    const auto rest = within.lexically_relative(top);
+    return !error && !rest.empty() && *rest.begin() != "..";
+  };
+  for (const Named& output : outputs) {
+    if (options.Frames && &output.Path != &*options.Frames && inside(output.Path, *options.Frames))
+      return std::string(output.Option) + " names a file inside the --frames folder " +
+             options.Frames->string();
+  }
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       if (same(outputs[i].Path, outputs[j].Path))
@@ -325,11 +342,14 @@ std::string RecordHelpText(const std::optional<std::filesystem::path>& default_s
          StandardOptionsHelp(kHelpColumn, true) +
          "\n"
          "\n"
-         "Every output is written beside its name and moved into place when complete; a\n"
-         "run the show ends with a failure leaves files already there as they were. Ctrl-C\n"
-         "or SIGTERM stops the run and keeps what was recorded.\n"
+         "Every output is written beside its name and moved into place when complete, the\n"
+         "frames folder as a whole set; a run the show ends with a failure leaves files\n"
+         "already there as they were. An output that is a symbolic link is written through\n"
+         "it (the target is replaced, the link stays); a pipe must already have a reader.\n"
+         "Ctrl-C or SIGTERM stops the run and keeps what was recorded.\n"
          "\n"
          "Exit status: the show's own exit code; 124 stopped at the time limit; 64 bad\n"
-         "usage or outputs that collide; 73 an output could not be created; 74 an output\n"
-         "failed while being written; 130 stopped by SIGINT, 143 by SIGTERM.\n";
+         "usage, outputs that collide, or a frames folder another recorder is writing; 73\n"
+         "an output could not be created; 74 an output failed while being written; 130\n"
+         "stopped by SIGINT, 143 by SIGTERM.\n";
 }

@@ -61,6 +61,9 @@ using CommandLine = CommandLineOf<RecordOptions>;
 struct OpenedOutput {
   std::unique_ptr<HostHooks> Writer;
   std::string (*Finish)(HostHooks& writer, bool keep) = nullptr;
+  // Its place is another run's (a frames folder being written): bad usage,
+  // not an output that could not be created.
+  bool Refused = false;
 };
 
 // What the option table keeps of an output (--wav, --frames, --video,

@@ -21,6 +21,7 @@
 #include "hosts/record/progress_line.h"
 #include "hosts/record/record_options.h"
 #include "support/exit_codes.h"
+#include "support/stop_point.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ class RecordOutputs {
   }
 
   bool Any() const { return !opened_.empty(); }
+  // Whether an output's place was another run's.
+  bool Refused() const {
+    return std::any_of(opened_.begin(), opened_.end(),
+                       [](const OpenedOutput& output) { return output.Refused; });
+  }
 
   void AddTo(HookFanOut& hooks) {
     for (OpenedOutput& output : opened_) hooks.Add(output.Writer.get());
@@ -128,7 +134,6 @@ std::optional<Time> ExpectedLength(const RecordOptions& options, const Program& 
 // run the program ends with a failure (a missing file, say) keeps nothing.
 int Record(const RecordOptions& options, RecordOutputs& outputs, const Program& program,
            std::FILE* out, std::FILE* err) {
-  StopSignals signals;
   ConsoleWriter console(out);
   InterruptOnSignal interrupt;
   ProgressLine progress(err, ExpectedLength(options, program, err));
@@ -232,10 +237,20 @@ int RecorderMain(std::span<const char* const> args, const Program& program, std:
     return exit_codes::kUsage;
   }
   for (const std::string& warning : ShowFileWarnings(line.Options.Files)) Report(err, warning);
+  // Caught from before the first output is made, so that a signal at any
+  // moment ends the run through the outputs' own clearing up.
+  StopSignals signals;
+  StopPoint("outputs");
   RecordOutputs outputs;
   if (std::string error = outputs.Open(line.Options); !error.empty()) {
     Report(err, error);
-    return exit_codes::kCannotCreate;
+    return outputs.Refused() ? exit_codes::kUsage : exit_codes::kCannotCreate;
+  }
+  StopPoint("recording");
+  // Stopped before anything was recorded: every name stays as it was.
+  if (const int signal = StopSignals::Caught(); signal != 0) {
+    outputs.Finish(false);
+    return exit_codes::ForSignal(signal);
   }
   return Record(line.Options, outputs, program, out, err);
 }

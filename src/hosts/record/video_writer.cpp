@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "hosts/common/stop_signals.h"
 #include "hosts/record/output_scale.h"
 
 namespace {
@@ -16,6 +17,9 @@ constexpr size_t kSoundAhead = 64;
 VideoWriter::~VideoWriter() { Finish(false); }
 
 std::string VideoWriter::Open(const std::filesystem::path& file, bool with_sound, uint32_t scale) {
+  // The threads started here (the encoders' too) leave the stop signals to
+  // the run's own thread.
+  const StopSignalsBlocked for_the_run_alone;
   if (std::string error = module_.Load(); !error.empty()) return "--video: " + error;
   encoder_ = module_.NewEncoder();
   if (std::string error = output_.Create(file); !error.empty()) return error;
@@ -117,9 +121,10 @@ void VideoWriter::HoldLastPicture() {
     if (picture_error_.empty()) picture_error_ = encoder_->Repeat(last);
   });
   if (!sound_) return;
-  const uint64_t samples =
+  // A constant, used in the job without being captured (clang and GCC agree).
+  static constexpr uint64_t samples =
       kHoldFrames * kAudioRate * VideoEncoder::kFrameTicks / VideoEncoder::kTicksPerSecond;
-  sound_->Post([this, samples] {
+  sound_->Post([this] {
     const std::vector<int16_t> silence(2 * samples, 0);
     if (sound_error_.empty()) sound_error_ = encoder_->Sound(silence.data(), samples);
   });

@@ -24,6 +24,13 @@ TEST(RecorderProcess, SigintLeavesAValidWav) {
   const fs::path wav = folder.Path() / "cut.wav";
   const fs::path fifo = folder.Path() / "trace";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open before the child starts: a pipe nobody reads is refused, not waited
+  // for. A writer of our own keeps reads waiting until the child's come.
+  const int trace = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(trace, 0);
+  int keep_open = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(keep_open, 0);
+  fcntl(trace, F_SETFL, fcntl(trace, F_GETFL) & ~O_NONBLOCK);
   const std::string program = QUARRYTONE_PROGRAM_DIR "/quarrytone-record";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -36,14 +43,14 @@ TEST(RecorderProcess, SigintLeavesAValidWav) {
           static_cast<char*>(nullptr));
     _exit(98);
   }
-  const int trace = open(fifo.c_str(), O_RDONLY);
-  ASSERT_GE(trace, 0);
   char buffer[1 << 16];
   size_t seen = 0;
   while (seen < 4096) {
     const ssize_t n = read(trace, buffer, sizeof buffer);
     ASSERT_GT(n, 0) << "the recorder ended early";
     seen += static_cast<size_t>(n);
+    if (keep_open >= 0) close(keep_open);  // the child writes now
+    keep_open = -1;
   }
   ASSERT_EQ(kill(child, SIGINT), 0);
   while (read(trace, buffer, sizeof buffer) > 0) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CollisionCase{"FramesHoldingFrames",
                                   {"--frames", "old"},
                                   "old already holds frame files (--overwrite replaces them)"},
+                    // The frames folder is replaced whole: nothing else may be written in it.
+                    CollisionCase{"TraceAsAFrame",
+                                  {"--frames", "frx", "--trace", "frx/00000000.png"},
+                                  "--trace names a file inside the --frames folder frx"},
+                    CollisionCase{"WavDeepInsideFrames",
+                                  {"--wav", "./old/sub/../a.wav", "--frames", "old", "--overwrite"},
+                                  "--wav names a file inside the --frames folder old"},
                     CollisionCase{"FramesOnAFile",
                                   {"--frames", "plain"},
                                   "plain is there and is not a folder"}),
@@ -139,6 +147,30 @@ TEST(Overwrite, ReplacesTheOldFramesWhole) {
   EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"00000000.png", "notes.txt"}));
   EXPECT_EQ(ReadFile(folder.Path() / "notes.txt"), "old");
   EXPECT_NE(ReadFile(folder.Path() / "00000000.png"), "old");
+}
+
+// A frames folder of a 250-byte name, holding a subfolder and a link of the
+// user's, is replaced as well: they are carried into the new set, the old
+// files themselves (hard links), and nothing is left beside it.
+TEST(Overwrite, ALongNamedFolderKeepsWhatIsNotFrames) {
+  TempDirectory top;
+  const std::string name(250, 'f');
+  const fs::path folder = top.Path() / name;
+  fs::create_directories(folder / "sub");
+  top.Write(name + "/00000007.png", kOld);
+  top.Write(name + "/sub/keep.txt", kOld);
+  fs::create_symlink("sub/keep.txt", folder / "link");
+  struct stat before {};
+  ASSERT_EQ(::stat((folder / "sub/keep.txt").c_str(), &before), 0);
+  RecorderRun run =
+      RunRecorder({"--frames", folder.string(), "--overwrite"}, Program{nullptr, EndWell});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"00000000.png", "link", "sub"}));
+  EXPECT_EQ(ReadFile(folder / "link"), "old");
+  struct stat after {};
+  ASSERT_EQ(::stat((folder / "sub/keep.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(FilesIn(top.Path()), std::set<std::string>{name});
 }
 
 // A run stopped from outside keeps what it recorded, whole: the program

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdio>
 #include <optional>
-#include <system_error>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pictures/commands.h"
 #include "pictures/layout.h"
@@ -84,13 +86,12 @@ bool AllFit(const std::array<Bitmap, kPictureCount>& pictures, bool list, std::o
 
 // Throws where a file cannot be written.
 void WriteAll(const std::array<Bitmap, kPictureCount>& pictures, const std::string& directory) {
-  std::error_code code;
-  std::filesystem::create_directories(directory, code);
-  for (int p = 1; p <= kPictureCount; ++p) {
-    WritePngOrThrow(std::filesystem::path(directory) / PictureFileName(p),
-                    ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite));
-  }
-  WritePngOrThrow(std::filesystem::path(directory) / kFullImageFileName, RenderDuskQuarry());
+  std::vector<std::pair<std::string, IndexedImage>> set;
+  for (int p = 1; p <= kPictureCount; ++p)
+    set.emplace_back(PictureFileName(p),
+                     ImageFromBitmap(pictures[static_cast<size_t>(p - 1)], kWhite));
+  set.emplace_back(kFullImageFileName, RenderDuskQuarry());
+  WritePictureSet(directory, set);
 }
 
 // Throws at the first fault in the source, the font or a write.

@@ -6,10 +6,18 @@
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/input_file.h"
 
 namespace pictures {
 
+// A font file larger than this is not one the pictures need.
+constexpr size_t kMostFontBytes = 64 << 20;
+
 struct Font::State {
+  std::vector<uint8_t> Bytes;  // FreeType reads the face from here
   FT_Library Library = nullptr;
   FT_Face Face = nullptr;
   ~State() {
@@ -20,7 +28,11 @@ struct Font::State {
 
 Font::Font(const std::filesystem::path& path) : state_(std::make_unique<State>()) {
   if (FT_Init_FreeType(&state_->Library) != 0) throw std::runtime_error("cannot start FreeType");
-  if (FT_New_Face(state_->Library, path.c_str(), 0, &state_->Face) != 0)
+  // Read as any input is, so that a pipe or a device is refused, not waited on.
+  if (std::string error = ReadRegularFile(path, kMostFontBytes, state_->Bytes); !error.empty())
+    throw std::runtime_error(path.string() + ": " + error);
+  if (FT_New_Memory_Face(state_->Library, state_->Bytes.data(),
+                         static_cast<FT_Long>(state_->Bytes.size()), 0, &state_->Face) != 0)
     throw std::runtime_error(path.string() + ": cannot read it as a font");
 }
 

@@ -8,11 +8,13 @@
 // (src/hosts/web/page_bridge.h): the page runner's here, or the worklet's own.
 // Its parts: sound.js (the output), clock.js (the machine's pacing on this
 // thread), screen.js (the canvas), runner.js (the two ways to run the
-// machine); keys.js and sound-ring.js are plain scripts loaded before it.
+// machine), file_kind.js (what a dropped file is); keys.js and sound-ring.js
+// are plain scripts loaded before it.
 /* global PcKeys, createQuarrytone */
 import { SoundOutput } from './sound.js';
 import { Screen } from './screen.js';
 import { PageMachine, WorkletMachine } from './runner.js';
+import { isModule } from './file_kind.js';
 
 const params = new URLSearchParams(location.search);
 const kModuleName = 'speed-up.s3m';
@@ -139,13 +141,6 @@ function loadScript(src) {
     script.onerror = () => reject(new Error(`${src} did not load`));
     document.body.appendChild(script);
   });
-}
-
-// An S3M module says so at byte 44; anything else is taken for pictures,
-// and the system reports what it cannot read.
-function isModule(name, bytes) {
-  const tag = String.fromCharCode(...bytes.subarray(44, 48));
-  return tag === 'SCRM' || /\.s3m$/i.test(name);
 }
 
 // Reads every file before it replaces any, so that a run never sees half of
