@@ -16,7 +16,8 @@ void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t he
   } else if (dirty_) {
     pixels_.resize(static_cast<size_t>(width) * height);  // the renderer writes every pixel
     render(pixels_.data());
-    changed = !shown_any_ || !pixels_shown_ || width != width_ || height != height_ || !SameAsKept();
+    changed =
+        !shown_any_ || !pixels_shown_ || width != width_ || height != height_ || !SameAsKept();
     if (changed) {
       KeepPixels();
       width_ = width;
@@ -64,7 +65,8 @@ void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const uint8_t* in
 }
 
 bool FrameOutput::SameAsKept() const {
-  if (!kept_pixels_.empty()) return std::equal(pixels_.begin(), pixels_.end(), kept_pixels_.begin());
+  if (!kept_pixels_.empty())
+    return std::equal(pixels_.begin(), pixels_.end(), kept_pixels_.begin());
   for (size_t i = 0; i < pixels_.size(); ++i) {
     if (kept_colours_[kept_indices_[i]] != pixels_[i]) return false;
   }
