@@ -1,5 +1,7 @@
 #include "hosts/record/frame_writer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -69,6 +71,9 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t s
     folder_.Discard();
     return folder.string() + " already holds frame files (--overwrite replaces them)";
   }
+  // The workers share one allocation arena beside the run's: an arena each
+  // kept the high-water mark of its own encodes, about 0.6 MB a worker.
+  ::mallopt(M_ARENA_MAX, 2);
   const StopSignalsBlocked for_the_run_alone;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
