@@ -71,9 +71,10 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t s
     folder_.Discard();
     return folder.string() + " already holds frame files (--overwrite replaces them)";
   }
-  // The workers share one allocation arena beside the run's: an arena each
-  // kept the high-water mark of its own encodes, about 0.6 MB a worker.
-  ::mallopt(M_ARENA_MAX, 2);
+  // The workers allocate from the run's arena: an arena each kept the
+  // high-water mark of its own encodes, about 0.6 MB a worker, and with two
+  // the peak still moved by half a megabyte from run to run.
+  ::mallopt(M_ARENA_MAX, 1);
   const StopSignalsBlocked for_the_run_alone;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
