@@ -188,17 +188,35 @@ std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const
   std::vector<uint8_t> compressed(deflateBound(&stream, static_cast<uLong>(data_size)));
   stream.next_out = compressed.data();
   stream.avail_out = static_cast<uInt>(compressed.size());
-  static constexpr uint8_t kNoFilter = 0;
+  // The rows each after its filter byte, as libpng hands them to zlib, but
+  // many at a time: a call of deflate for every row cost about as much as
+  // packing it. Deflate's output does not depend on how its input is split.
+  std::array<uint8_t, 16384> block;
+  size_t filled = 0;
   bool ok = true;
+  auto pack = [&] {
+    if (filled == 0) return;  // deflate takes no empty input
+    stream.next_in = block.data();
+    stream.avail_in = static_cast<uInt>(filled);
+    ok = ok && deflate(&stream, Z_NO_FLUSH) == Z_OK && stream.avail_in == 0;
+    filled = 0;
+  };
+  auto put = [&](const uint8_t* data, size_t size) {
+    while (size != 0) {
+      if (filled == block.size()) pack();
+      const size_t part = std::min(size, block.size() - filled);
+      std::copy_n(data, part, block.data() + filled);
+      filled += part;
+      data += part;
+      size -= part;
+    }
+  };
+  static constexpr uint8_t kNoFilter = 0;
   for (uint16_t y = 0; y < height && ok; ++y) {
-    // Each row after its filter byte, as libpng hands them to zlib.
-    stream.next_in = const_cast<Bytef*>(&kNoFilter);
-    stream.avail_in = 1;
-    ok = deflate(&stream, Z_NO_FLUSH) == Z_OK;
-    stream.next_in = const_cast<Bytef*>(indices + size_t{y} * width);
-    stream.avail_in = width;
-    ok = ok && deflate(&stream, Z_NO_FLUSH) == Z_OK;
+    put(&kNoFilter, 1);
+    put(indices + size_t{y} * width, width);
   }
+  pack();
   ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
   compressed.resize(ok ? stream.total_out : 0);
   compressed.shrink_to_fit();  // kept for later frames: the bound is ten times the size

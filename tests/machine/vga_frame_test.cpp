@@ -53,6 +53,28 @@ TEST_F(VgaFrames, ChangeTracking) {
   EXPECT_EQ(filled.Pixel(0, 3), 0u);
 }
 
+// The picture last shown is kept by its colours, all 256 of them here: two
+// pixels trading places, or a colour changed in the DAC, is a change; the
+// same colours again are not.
+TEST_F(VgaFrames, EveryColourOfAFullPaletteIsCompared) {
+  for (uint32_t i = 0; i < 256; ++i) vga_.WriteFrameBuffer(i, static_cast<uint8_t>(i), 0);
+  EXPECT_TRUE(NextFrame().Changed);
+  EXPECT_FALSE(NextFrame().Changed);
+  vga_.WriteFrameBuffer(1, 2, now_ + 1);
+  vga_.WriteFrameBuffer(2, 1, now_ + 1);
+  EXPECT_TRUE(NextFrame().Changed);
+  vga_.Out(Vga::kPortDacWriteIndex, 200, now_ + 1);
+  for (uint8_t byte : {1, 2, 3}) vga_.Out(Vga::kPortDacData, byte, now_ + 1);
+  const auto recoloured = NextFrame();
+  EXPECT_TRUE(recoloured.Changed);
+  EXPECT_EQ(recoloured.Pixel(200, 0), 0x04080Cu);
+  vga_.WriteFrameBuffer(1, 1, now_ + 1);
+  vga_.WriteFrameBuffer(2, 2, now_ + 1);
+  EXPECT_TRUE(NextFrame().Changed);
+  vga_.WriteFrameBuffer(1, 1, now_ + 1);
+  EXPECT_FALSE(NextFrame().Changed);
+}
+
 // Offsets 64,000 to 65,535 are kept but never shown.
 TEST_F(VgaFrames, OffsetsPastTheScreenAreInvisible) {
   const auto before = NextFrame();

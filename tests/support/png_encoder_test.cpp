@@ -28,11 +28,13 @@ std::vector<uint8_t> Indices(const Picture& p) {
 // The frames' PNGs put together with zlib alone must be libpng's bytes: the
 // recorder's frame files are pinned byte for byte. Sizes on both sides of
 // where libpng narrows zlib's window, several IDAT chunks or one, a last
-// chunk of any length, palettes short and full.
+// chunk of any length, palettes short and full, rows that fill zlib's input
+// exactly or run past it.
 TEST(PngEncoder, FramesByHandAreLibpngsBytes) {
   const Picture pictures[] = {{1, 1, 1, 0},      {16, 16, 2, 1},     {127, 128, 16, 2},
                               {128, 128, 16, 2}, {320, 200, 256, 0}, {320, 200, 256, 1},
-                              {320, 200, 3, 2},  {720, 400, 16, 0},  {300, 7, 200, 1}};
+                              {320, 200, 3, 2},  {720, 400, 16, 0},  {300, 7, 200, 1},
+                              {16383, 3, 16, 1}, {40000, 2, 7, 2}};
   std::vector<uint32_t> colours(256);
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i * 0x010203u);
   for (const Picture& p : pictures) {

@@ -1,5 +1,7 @@
 #include "hosts/record/frame_writer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -69,6 +71,10 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t s
     folder_.Discard();
     return folder.string() + " already holds frame files (--overwrite replaces them)";
   }
+  // The workers allocate from the run's arena: an arena each kept the
+  // high-water mark of its own encodes, about 0.6 MB a worker, and with two
+  // the peak still moved by half a megabyte from run to run.
+  ::mallopt(M_ARENA_MAX, 1);
   const StopSignalsBlocked for_the_run_alone;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
@@ -191,8 +197,8 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
                            drawn.Colours.data(), drawn.Colours.size());
 }
 
-// Each worker encodes the next frame queued, then waits for its turn to write
-// the file, so that files appear in the order of the frames and the first
+// Each worker encodes the next frame queued and writes its file. After a
+// failure no later frame is encoded; frames before it still are, so the
 // failure reported is the earliest frame's.
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
@@ -204,25 +210,20 @@ void FrameWriter::Work() {
     room_.notify_one();  // only the run waits for room
     const bool failed_before = !error_.empty();
     lock.unlock();
-    const std::vector<uint8_t> png = failed_before ? std::vector<uint8_t>() : Encode(job);
-    lock.lock();
-    turn_[job.Sequence % kMostWorkers].wait(lock, [&] { return next_to_write_ == job.Sequence; });
-    const bool failed = !error_.empty();
-    lock.unlock();
     const std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.
-    if (!failed) error = WriteNewPngFile(folder_.Staging() / name, png);
+    if (!failed_before) error = WriteNewPngFile(folder_.Staging() / name, Encode(job));
     // Named as the user knows it, not by the hidden folder.
     if (const std::string hidden = (folder_.Staging() / name).string(); !error.empty()) {
       if (const size_t at = error.find(hidden); at != std::string::npos)
         error.replace(at, hidden.size(), (path_ / name).string());
     }
     lock.lock();
-    if (!failed && error.empty()) written_.push_back(name);
-    if (error_.empty()) error_ = std::move(error);
-    ++next_to_write_;
-    turn_[next_to_write_ % kMostWorkers].notify_one();
+    if (!error.empty() && job.Sequence < error_sequence_) {
+      error_ = std::move(error);
+      error_sequence_ = job.Sequence;
+    }
     if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
   }
 }

@@ -1,6 +1,8 @@
-// One PNG per displayed frame that differs from the one before, encoded by a
-// small pool of worker threads so that encoding barely slows the run; the
-// files are written in the order of the frames.
+// One PNG per displayed frame that differs from the one before, encoded and
+// written by a small pool of worker threads so that encoding barely slows
+// the run. Each worker writes its file as soon as it is encoded, in any
+// order (the new set is hidden until it is swapped in whole): waiting for
+// the frames before it made the writes one long chain.
 //
 // The frames go into an OutputFolder, built beside the target folder and
 // swapped in whole by Finish: until then frame files already there stay as
@@ -8,7 +10,6 @@
 // leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -46,8 +47,8 @@ class FrameWriter : public HostHooks {
                    bool* busy = nullptr);
   void Frame(const VgaFrame& frame) override;
   // Waits for every queued frame; with `keep` swaps them in as the folder's
-  // frames, else removes them (and the folder, when this writer made it). Returns the
-  // first failure or empty.
+  // frames, else removes them (and the folder, when this writer made it).
+  // Returns the failure of the earliest frame that failed, or empty.
   std::string Finish(bool keep);
 
   // "00001234.png": the frame number in 8 digits (more once it needs them).
@@ -92,7 +93,6 @@ class FrameWriter : public HostHooks {
   std::filesystem::path path_;  // as named
   OutputFolder folder_;
   uint32_t scale_ = 0;
-  std::vector<std::string> written_;  // file names in the folder's staging, in order
   bool have_last_ = false;
   uint16_t last_width_ = 0, last_height_ = 0;
   std::shared_ptr<const DrawnFrame> last_drawn_;  // the last frame kept, if it came as pixels
@@ -100,17 +100,14 @@ class FrameWriter : public HostHooks {
   std::mutex mutex_;
   std::condition_variable jobs_;  // a job queued, or closing
   std::condition_variable room_;  // room in the queue
-  // The worker whose frame is written next is told alone: the frames at work
-  // are consecutive, one a worker, so each waits on its own of these.
-  std::array<std::condition_variable, kMostWorkers> turn_;
   std::deque<Job> queue_;
   uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
-  uint64_t next_to_write_ = 0;                       // the sequence whose file is written next
   std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
   // About 40 of the default show's pictures: three in five of its frames
   // show indices an earlier frame had, most of them not the frame before.
   CompressedIndexCache compressed_{1 << 18};
   bool closing_ = false;
   std::string error_;
+  uint64_t error_sequence_ = UINT64_MAX;  // the frame error_ is about: the earliest that failed
   std::vector<std::thread> workers_;
 };

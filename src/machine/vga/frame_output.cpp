@@ -1,6 +1,7 @@
 #include "machine/vga/frame_output.h"
 
 #include <algorithm>
+#include <array>
 
 void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t height,
                            const Renderer& render, const uint8_t* indices,
@@ -13,26 +14,26 @@ void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t he
     if (changed) KeepIndexed(width, height, indices, colours);
     dirty_ = false;
   } else if (dirty_) {
-    scratch_.resize(static_cast<size_t>(width) * height);  // the renderer writes every pixel
-    render(scratch_.data());
-    changed = !shown_any_ || !pixels_shown_ || width != width_ || height != height_ ||
-              !std::equal(scratch_.begin(), scratch_.end(), shown_.begin());
+    pixels_.resize(static_cast<size_t>(width) * height);  // the renderer writes every pixel
+    render(pixels_.data());
+    changed =
+        !shown_any_ || !pixels_shown_ || width != width_ || height != height_ || !SameAsKept();
     if (changed) {
-      shown_.swap(scratch_);
+      KeepPixels();
       width_ = width;
       height_ = height;
       shown_any_ = true;
       pixels_shown_ = true;
       indexed_ = indexed;
       if (indexed_) {
-        shown_indices_.assign(indices, indices + shown_.size());
+        shown_indices_.assign(indices, indices + pixels_.size());
         shown_colours_.assign(colours, colours + 256);
       }
     }
     dirty_ = false;
   }
   hooks_->Frame(VgaFrame{
-      number, at, changed, width_, height_, pixels_shown_ ? shown_.data() : nullptr,
+      number, at, changed, width_, height_, pixels_shown_ ? pixels_.data() : nullptr,
       indexed_ ? shown_indices_.data() : nullptr, indexed_ ? shown_colours_.data() : nullptr});
 }
 
@@ -61,4 +62,44 @@ void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const uint8_t* in
   indexed_ = true;
   shown_indices_.assign(indices, indices + size_t{width} * height);
   shown_colours_.assign(colours, colours + 256);
+}
+
+bool FrameOutput::SameAsKept() const {
+  if (!kept_pixels_.empty())
+    return std::equal(pixels_.begin(), pixels_.end(), kept_pixels_.begin());
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    if (kept_colours_[kept_indices_[i]] != pixels_[i]) return false;
+  }
+  return true;
+}
+
+void FrameOutput::KeepPixels() {
+  kept_indices_.resize(pixels_.size());
+  kept_colours_.clear();
+  kept_pixels_.clear();
+  // Colours found so far, by a hash of their value; a slot holds its index + 1.
+  std::array<uint16_t, 1024> slots{};
+  uint32_t last_colour = 0;
+  uint8_t last_index = 0;
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    const uint32_t colour = pixels_[i];
+    if (colour != last_colour || kept_colours_.empty()) {
+      size_t slot = (colour * 2654435761u) >> 22;
+      while (slots[slot] != 0 && kept_colours_[slots[slot] - 1] != colour) slot = (slot + 1) % 1024;
+      if (slots[slot] == 0) {
+        if (kept_colours_.size() == 256) {
+          // More colours than indices: kept as they are.
+          kept_indices_.clear();
+          kept_colours_.clear();
+          kept_pixels_ = pixels_;
+          return;
+        }
+        kept_colours_.push_back(colour);
+        slots[slot] = static_cast<uint16_t>(kept_colours_.size());
+      }
+      last_colour = colour;
+      last_index = static_cast<uint8_t>(slots[slot] - 1);
+    }
+    kept_indices_[i] = last_index;
+  }
 }

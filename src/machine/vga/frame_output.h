@@ -35,16 +35,26 @@ class FrameOutput {
                       const uint32_t* colours) const;
   void KeepIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
                    const uint32_t* colours);
+  // Whether pixels_ shows what kept_ holds, and keeping it there.
+  bool SameAsKept() const;
+  void KeepPixels();
 
   HostHooks* hooks_;
   bool draw_indexed_;          // a host reads the pixels of indexed frames
-  bool pixels_shown_ = false;  // shown_ holds the picture last handed over
+  bool pixels_shown_ = false;  // pixels_ holds the picture last handed over
   bool dirty_ = true;
   bool shown_any_ = false;
   uint16_t width_ = 0;
   uint16_t height_ = 0;
-  std::vector<uint32_t> shown_;
-  std::vector<uint32_t> scratch_;
+  // The last render, which is the picture handed over when it shows the same
+  // as the one before.
+  std::vector<uint32_t> pixels_;
+  // The picture last handed over as pixels, to compare the next render with:
+  // as indices into its colours where it has at most 256 (a text screen has
+  // 16), a quarter of the memory of a second copy, else whole.
+  std::vector<uint8_t> kept_indices_;
+  std::vector<uint32_t> kept_colours_;
+  std::vector<uint32_t> kept_pixels_;
   bool indexed_ = false;  // shown_indices_ and shown_colours_ hold the shown picture
   std::vector<uint8_t> shown_indices_;
   std::vector<uint32_t> shown_colours_;
