@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "support/number_parse.h"
 
@@ -42,6 +44,24 @@ SongMap WalkSong(const MachineConfig& config, const Program& program, const Posi
   map.Ends = !result.Stopped;
   map.ExitCode = result.ExitCode;
   return map;
+}
+
+std::optional<uint64_t> ShowFingerprint(const std::filesystem::path& module,
+                                        const std::filesystem::path& pictures) {
+  uint64_t hash = 0xcbf29ce484222325;
+  auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001b3; };
+  for (const std::filesystem::path* path : {&module, &pictures}) {
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    uint64_t size = 0;
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it, ++size)
+      mix(static_cast<uint8_t>(*it));
+    if (in.bad()) return std::nullopt;
+    // The size ends each file's part, so bytes moved from one file to the
+    // other give another number.
+    for (int shift = 0; shift < 64; shift += 8) mix(static_cast<uint8_t>(size >> shift));
+  }
+  return hash;
 }
 
 std::optional<Time> SongMap::TimeOf(SongPosition position) const {

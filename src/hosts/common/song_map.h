@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,10 +47,20 @@ struct SongMap {
   SongPosition PositionAt(Time t) const;
 };
 
+// How far ahead the page walks a song for its length: past
+// this it loops.
+constexpr Time kLongestSongWalk = 15 * 60 * kSecond;
+
 // Runs `program` on a machine of `config` (its StopAt is the limit) with
 // `keys` pressed, and maps it. Nothing is drawn, traced or heard.
 SongMap WalkSong(const MachineConfig& config, const Program& program, const PositionReader& read,
                  const std::vector<KeyPress>& keys);
+
+// The bytes of a show's module and pictures in one number (64-bit FNV-1a), so
+// that a map made ahead of time is taken only for the files it was made from.
+// Nothing when either file cannot be read.
+std::optional<uint64_t> ShowFingerprint(const std::filesystem::path& module,
+                                        const std::filesystem::path& pictures);
 
 // "42" or "42:16": an order position and a row (0 when left out). Returns
 // empty, or what is wrong with the text.

@@ -2,10 +2,13 @@
 // fresh machine whose DOS folder holds the files the page put there. A seek
 // is a new run too: from power-on, flat out and unseen, to its target, with
 // the keys pressed before the target pressed again at their times.
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/file_names.h"
 #include "hosts/common/console_once.h"
 #include "hosts/common/hook_fan_out.h"
 #include "hosts/common/last_screen.h"
@@ -19,21 +22,36 @@
 
 namespace {
 
+#include "default_song_map.inc"  // made by the build
+
 // The folder the page writes the module and the pictures into.
 constexpr const char* kShowFolder = "/show";
-// How far ahead a song is walked for its length: past this it loops.
-constexpr Time kLongestWalk = 15 * 60 * kSecond;
 
 SongPosition ReadPosition() {
   return SongPosition{PlayerPosition.OrderPosition, PlayerPosition.Row};
 }
 
-// Walks the run of the files now in the folder and hands the page its map.
-void MapSong() {
+// The map of the files now in the folder: the build's for the default show,
+// else walked here (one whole run, before the first one is seen).
+SongMap ShowSongMap() {
+  const std::filesystem::path folder = kShowFolder;
+  if (ShowFingerprint(folder / kModuleFileName, folder / kPictureFileName) ==
+      kMappedShowFingerprint) {
+    SongMap map;
+    map.Changes.assign(std::begin(kMappedShowChanges), std::end(kMappedShowChanges));
+    map.End = kMappedShowEnd;
+    map.Ends = kMappedShowEnds;
+    return map;
+  }
   MachineConfig config;
   config.Directory = kShowFolder;
-  config.StopAt = kLongestWalk;
-  const SongMap map = WalkSong(config, Program{ZeroSystemGlobals, Main}, ReadPosition, {});
+  config.StopAt = kLongestSongWalk;
+  return WalkSong(config, Program{ZeroSystemGlobals, Main}, ReadPosition, {});
+}
+
+// Hands the page the map of the files now in the folder.
+void MapSong() {
+  const SongMap map = ShowSongMap();
   std::vector<double> triples;
   triples.reserve(3 * map.Changes.size());
   for (const SongMap::Change& change : map.Changes) {
