@@ -51,9 +51,12 @@ int main(int argc, char** argv) {
   MachineConfig config;
   config.StandIns = {{kModuleFileName, argv[1]}, {kPictureFileName, argv[2]}};
   config.StopAt = kLongestSongWalk;
-  const SongMap map = WalkSong(
-      config, Program{ZeroSystemGlobals, Main},
-      [] { return SongPosition{PlayerPosition.OrderPosition, PlayerPosition.Row}; }, {});
+  const SongMap map =
+      WalkSong(config, Program{ZeroSystemGlobals, Main},
+               [] {
+                 return SongPosition{PlayerPosition.OrderPosition, PlayerPosition.Row};
+               },
+               {});
   if (map.Changes.empty()) {  // a run that never reached the player has no map to give
     std::fprintf(stderr, "quarrytone-song-map-source: the run never played the song\n");
     return exit_codes::kFailure;
