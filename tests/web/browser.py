@@ -135,6 +135,21 @@ class Browser:
         element = next(iter(found.values()))
         self._session("POST", f"/element/{element}/click", {})
 
+    def drag(self, points):
+        """The mouse pressed at the first of `points` (viewport CSS pixels),
+        moved through the others and let go at the last: a click where there
+        is one point."""
+        x, y = points[0]
+        steps = [{"type": "pointerMove", "x": round(x), "y": round(y), "duration": 0},
+                 {"type": "pointerDown", "button": 0}]
+        for x, y in points[1:]:
+            steps.append({"type": "pointerMove", "x": round(x), "y": round(y), "duration": 100})
+        steps.append({"type": "pointerUp", "button": 0})
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                    "actions": steps}]
+        self._session("POST", "/actions", {"actions": actions})
+        self._session("DELETE", "/actions")
+
     def choose_files(self, css, paths):
         """Files picked in the file input that matches the CSS selector, as
         the user would in the browser's file dialogue."""

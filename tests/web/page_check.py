@@ -245,19 +245,24 @@ def check_failure_named(b, check):
                  f"the failure is named: {failure}")
 
 
-SEEK = """
-const s = document.getElementById('seek');
-s.value = String(arguments[0]);
-s.dispatchEvent(new Event('change'));
+# Where on the screen the timeline's track shows machine time arguments[0].
+TRACK_POINT = """
+const r = document.getElementById('seek').getBoundingClientRect();
+const t = window.quarrytone.status().timeline;
+return [r.left + t.track[0] + (t.track[1] - t.track[0]) * arguments[0] / t.max,
+        r.top + r.height / 2];
 """
 
 
-def seek(b, ms):
-    """Moves the show with the timeline; returns how long the seek took."""
+def seek(b, ms, dragged_from=None):
+    """Moves the show with a click on the timeline, or a drag that ends
+    there; returns the seeks the page made (one, where all is well)."""
     count = len(status(b)["seeks"])
-    b.run(SEEK, ms)
-    s = wait_status(b, lambda s: len(s["seeks"]) > count, 10, f"the seek to {ms / 1000:.0f} s")
-    return s["seeks"][-1]["tookMs"]
+    points = [b.run(TRACK_POINT, t) for t in ([dragged_from] if dragged_from else []) + [ms]]
+    b.drag(points)
+    wait_status(b, lambda s: len(s["seeks"]) > count, 10, f"the seek to {ms / 1000:.0f} s")
+    time.sleep(0.2)  # time for a second one, where a drag makes more
+    return status(b)["seeks"][count:]
 
 
 def check_timeline(b, check, screens):
@@ -267,14 +272,20 @@ def check_timeline(b, check, screens):
     check.expect(t["max"] > 200000 and t["marks"] == 8 and "loops" not in t["total"],
                  f"the timeline knows the length before the end: {t['total']}, {t['marks']} marks")
     took = []
-    for target in (30000, 90000, 150000, 215000, 60000):
-        took.append(seek(b, target))
+    # Clicks, and a drag that seeks once, where it is let go.
+    for target, dragged_from in ((30000, None), (90000, None), (150000, None), (215000, 100000),
+                                 (60000, None)):
+        made = seek(b, target, dragged_from)
+        took.append(made[-1]["tookMs"])
         time.sleep(1.5)
         s = status(b)
         heard = s["heardMs"] or 0
-        check.expect(abs(heard - target - 1500) < 1500 and s["mode"] == "13h",
-                     f"a seek to {target / 1000:.0f} s took {took[-1]:.0f} ms; "
-                     f"heard {heard / 1000:.1f} s later, {s['timeline']['where']}")
+        how = f"a drag from {dragged_from / 1000:.0f} s" if dragged_from else "a click"
+        check.expect(len(made) == 1 and abs(made[0]["target"] - target) <= 1000
+                     and abs(heard - target - 1500) < 1500 and s["mode"] == "13h",
+                     f"{how} at {target / 1000:.0f} s: {len(made)} seek to "
+                     f"{made[-1]['target']} ms in {took[-1]:.0f} ms; heard {heard / 1000:.1f} s "
+                     f"later, {s['timeline']['elapsed']}, {s['timeline']['where']}")
     check.expect(max(took) <= 1500, f"the longest seek took {max(took):.0f} ms")
     b.screenshot(os.path.join(screens, "web-timeline.png"))
     before = status(b)["heardMs"]

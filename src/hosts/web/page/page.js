@@ -7,12 +7,13 @@
 // sound ring's reports. The C++ side calls the functions of a bridge
 // (src/hosts/web/page_bridge.h): the page runner's here, or the worklet's own.
 // Its parts: sound.js (the output), clock.js (the machine's pacing on this
-// thread), screen.js (the canvas), runner.js (the two ways to run the
-// machine), file_kind.js (what a dropped file is); keys.js and sound-ring.js
-// are plain scripts loaded before it.
+// thread), screen.js (the canvas), timeline.js (the timeline under it),
+// runner.js (the two ways to run the machine), file_kind.js (what a dropped
+// file is); keys.js and sound-ring.js are plain scripts loaded before it.
 /* global PcKeys, createQuarrytone */
 import { SoundOutput } from './sound.js';
 import { Screen } from './screen.js';
+import { Timeline, clock } from './timeline.js';
 import { PageMachine, WorkletMachine } from './runner.js';
 import { isModule } from './file_kind.js';
 
@@ -41,9 +42,12 @@ const kTapKey = 0x3920;
 // marks (as src/hosts/common/show_stretches.h has them).
 const kStretches = [[0, 'strobe'], [8, 'a picture a row'], [22, 'pairs'], [42, 'sunset'],
   [46, 'dissolve'], [48, 'second strobe'], [56, 'late pictures'], [63, 'closing']];
-// How far the seek keys move, and how often the timeline follows the show.
+// How far the seek keys move.
 const kSeekStepMs = 5000;
-const kTimelineEveryMs = 250;
+// The timeline follows the show in the display frames that show a picture;
+// where none has come this long after its clock's second has changed, a
+// timer draws it, in a frame of its own.
+const kTimelineLateMs = 250;
 const kStored = { volume: 'quarrytone.volume', muted: 'quarrytone.muted', calm: 'quarrytone.calm' };
 
 const $ = (id) => document.getElementById(id);
@@ -52,6 +56,7 @@ const stage = $('stage');
 
 const sound = new SoundOutput();
 const screen = new Screen(canvas, stage);
+const timeline = new Timeline($('seek'), (ms) => seekTo(ms));
 const state = {
   runs: 0, exitCode: null, text: '', module: kModuleName, pictures: kPicturesName,
   started: false, firstTextMs: null, paused: false, captures: 0, taps: 0, failure: null,
@@ -93,6 +98,7 @@ function runEnded(code, explained) {
   state.exitCode = code;
   machine.markEnded();
   planFrame();
+  followShow();
   $('again').hidden = false;
   state.failure = code === 0 ? null : failureLine(code, explained);
   say(code === 0 ? 'The show has ended: Play again, or drop a module or pictures.' : state.failure);
@@ -107,8 +113,10 @@ let frameTimer = 0;
 let framesAsked = 0;  // (figures)
 function frameLoop() {
   frameRequested = false;
+  const drawn = screen.drawn;
   screen.present(machine.heardMs(performance.now()) + kHalfFrameMs);
   machine.presented();
+  if (screen.drawn !== drawn) followShow();  // in the same frame as the picture
   planFrame();
 }
 function planFrame() {
@@ -184,6 +192,7 @@ function newRun() {
   state.runs++;
   screen.clear();
   machine.newRun();
+  followShow();
 }
 
 // The keys of a player, where the page and not the show's screen has the
@@ -237,12 +246,7 @@ function setPaused(paused) {
   machine.setPaused(paused);
   $('pause').textContent = paused ? 'Go on' : 'Pause';
   $('pause').setAttribute('aria-pressed', String(paused));
-}
-
-// "1:23" for a number of milliseconds.
-function clock(ms) {
-  const seconds = Math.max(0, Math.floor(ms / 1000));
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  followShow();
 }
 
 // The song's map from the machine's walk: its position changes as triples
@@ -260,16 +264,7 @@ function songMap(triples, endMs, ends) {
     }
   }
   state.song = { triples, endMs, ends, starts };
-  $('seek').max = String(Math.ceil(endMs));
-  $('total').textContent = ends ? clock(endMs) : `${clock(endMs)}+ (the song loops)`;
-  const marks = $('marks');
-  marks.replaceChildren();
-  for (const start of starts) {
-    const mark = document.createElement('span');
-    mark.style.left = `${(100 * start.ms / endMs).toFixed(2)}%`;
-    mark.title = start.name;
-    marks.appendChild(mark);
-  }
+  timeline.setSong(endMs, ends, starts);
   followShow();
 }
 
@@ -284,33 +279,30 @@ function positionAt(ms) {
   return { order: t[3 * low + 1], row: t[3 * low + 2] };
 }
 
-// The timeline follows the sound being heard.
+const positionText = (where) => (where ? `order ${where.order}, row ${where.row}` : '');
+
+// The timeline follows the sound being heard. While the show plays a timer
+// looks again shortly after the next second; paused, or once the run has
+// ended, nothing moves and nothing wakes the page.
+let timelineTimer = 0;
 function followShow() {
-  if (!machine) return;
+  clearTimeout(timelineTimer);
+  timelineTimer = 0;
+  if (!machine || !state.started) return;
   const song = state.song;
   let heard = machine.heardMachineMs(performance.now());
   if (heard === null) heard = state.exitCode !== null && song ? song.endMs : state.heardMs;
-  if (heard === null || state.seeking !== null) return;
-  heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
-  state.heardMs = heard;
-  const where = positionAt(heard);
-  state.where = where;
-  // The page is written only where it changes: the clock and the slider
-  // once a second, the position once a row.
-  const second = Math.floor(heard / 1000);
-  if (second !== shownSecond && !dragging) {
-    shownSecond = second;
-    $('elapsed').textContent = clock(heard);
-    $('seek').value = String(second * 1000);
+  if (heard !== null && state.seeking === null) {
+    heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
+    state.heardMs = heard;
+    state.where = positionAt(heard);
+    timeline.show(heard, positionText(state.where));
   }
-  const text = where ? `order ${where.order}, row ${where.row}` : '';
-  if (text !== shownWhere) $('where').textContent = shownWhere = text;
+  if (!state.paused && state.exitCode === null) {
+    const intoSecond = (state.heardMs || 0) % 1000;
+    timelineTimer = setTimeout(followShow, 1000 - intoSecond + kTimelineLateMs);
+  }
 }
-
-let shownSecond = -1;
-let shownWhere = '';
-
-let dragging = false;
 
 // Moves the show to machine time `ms`: the machine runs again from its
 // start to there, unseen and unheard, with the keys pressed before then.
@@ -324,10 +316,9 @@ function seekTo(ms) {
   state.exitCode = null;
   $('again').hidden = true;
   screen.clear();
-  $('seek').value = String(ms);
-  $('elapsed').textContent = clock(ms);
-  shownSecond = -1;
+  timeline.show(ms, positionText(positionAt(ms)));
   machine.newRun(ms);
+  followShow();
 }
 
 function seekArrived(ms) {
@@ -438,11 +429,6 @@ function wireControls() {
   $('volume').addEventListener('input', () => setVolume(Number($('volume').value)));
   $('calm').addEventListener('change', () => setCalm($('calm').checked));
   $('capture').addEventListener('click', capture);
-  const seek = $('seek');
-  seek.addEventListener('pointerdown', () => { dragging = true; });
-  seek.addEventListener('input', () => { $('elapsed').textContent = clock(Number(seek.value)); });
-  seek.addEventListener('change', () => { dragging = false; seekTo(Number(seek.value)); });
-  setInterval(followShow, kTimelineEveryMs);
   $('fullscreen').addEventListener('click', toggleFullScreen);
   $('again').addEventListener('click', newRun);
   $('files').addEventListener('change', (event) => {
@@ -466,6 +452,7 @@ function start() {
   sound.resume();
   canvas.focus();
   machine.start();
+  followShow();
 }
 
 async function pageMachine(files) {
@@ -539,9 +526,7 @@ window.quarrytone = {
       mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
       picturesDrawn: screen.drawn,
       flashesShown: screen.flashes,
-      timeline: { max: Number($('seek').max), value: Number($('seek').value),
-                  elapsed: $('elapsed').textContent, total: $('total').textContent,
-                  where: $('where').textContent, marks: $('marks').children.length },
+      timeline: timeline.status(),
       calm: screen.calm,
       warningShown: !$('warning').hidden,
       volume: Number($('volume').value),

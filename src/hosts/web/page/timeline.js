@@ -1,0 +1,201 @@
+// The timeline under the screen, drawn on a canvas of its own: the time
+// heard and the song's length, a track with a mark where each part of the
+// show begins, and the order and row. Text in the document and a slider
+// element cost a layout and a display frame of their own at every change,
+// several times a second; the canvas costs neither when the page draws it in
+// the frames that show a picture anyway, and only what has changed is drawn.
+// For the keyboard and assistive technology it is a slider: it takes the
+// focus, the page gives it the player's keys, and its value is in its ARIA
+// attributes, written once a second.
+
+// The pointer's time is taken to the second, as the keys' steps are.
+const kStepMs = 1000;
+const kHeight = 44;  // CSS pixels: a finger can hit it
+const kFont = '14px system-ui, sans-serif';
+const kGap = 9;
+const kThumbRadius = 8;
+const kColours = { text: '#aaa', played: '#3b7ddd', unplayed: '#ddd', mark: '#c90' };
+// Below this width (CSS pixels) the order and row give the track their room.
+const kRoomForWhere = 640;
+
+// "1:23" for a number of milliseconds.
+export function clock(ms) {
+  const seconds = Math.max(0, Math.floor(ms / 1000));
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+}
+
+export class Timeline {
+  // `seek(ms)` is called where a click or a drag ends.
+  constructor(canvas, seek) {
+    this.canvas = canvas;
+    this.seek = seek;
+    this.context2d = canvas.getContext('2d');
+    this.song = null;      // { endMs, ends, starts: [{ ms, name }] }
+    this.ms = 0;           // the time shown, to the second
+    this.where = '';       // "order 12, row 3"
+    this.total = '…';
+    this.dragMs = null;    // the time under the pointer while it drags
+    this.drawn = null;     // what the canvas shows: [ms, where, total]
+    this.ariaSecond = -1;
+    this.track = { from: 0, to: 0 };
+    this.dpr = 1;
+    this.hint = canvas.title;  // the tooltip away from the marks
+    canvas.addEventListener('pointerdown', (event) => this.pointerDown(event));
+    canvas.addEventListener('pointermove', (event) => this.pointerMove(event));
+    canvas.addEventListener('pointerup', (event) => this.pointerUp(event));
+    canvas.addEventListener('pointercancel', () => this.dragEnded());
+    canvas.addEventListener('lostpointercapture', () => this.dragEnded());
+    new ResizeObserver(() => this.resize()).observe(canvas);
+  }
+
+  // The song's length and the times its parts begin.
+  setSong(endMs, ends, starts) {
+    this.song = { endMs, ends, starts };
+    this.total = ends ? clock(endMs) : `${clock(endMs)}+ (the song loops)`;
+    this.canvas.setAttribute('aria-valuemax', String(Math.ceil(endMs / 1000)));
+    this.resize();
+  }
+
+  // Shows machine time `ms` and the song's position there ("order 12,
+  // row 3", or ''); draws only where what is shown changes.
+  show(ms, where) {
+    this.ms = Math.floor(ms / kStepMs) * kStepMs;
+    this.where = where;
+    this.draw();
+  }
+
+  dragging() { return this.dragMs !== null; }
+
+  // What the timeline shows, as the page's figures report it.
+  status() {
+    return { max: this.song ? Math.ceil(this.song.endMs) : 0, value: this.ms,
+             elapsed: clock(this.shownMs()), total: this.total, where: this.where,
+             marks: this.song ? this.song.starts.length : 0,
+             track: [this.track.from, this.track.to] };
+  }
+
+  shownMs() { return this.dragMs !== null ? this.dragMs : this.ms; }
+
+  resize() {
+    const dpr = window.devicePixelRatio || 1;
+    const width = Math.round(this.canvas.clientWidth * dpr);
+    const height = Math.round(kHeight * dpr);
+    if (width === 0) return;
+    if (width !== this.canvas.width || height !== this.canvas.height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    this.dpr = dpr;
+    this.drawn = null;
+    this.draw();
+  }
+
+  draw() {
+    const ms = this.shownMs();
+    const d = this.drawn;
+    if (d && d[0] === ms && d[1] === this.where && d[2] === this.total) return;
+    this.drawn = [ms, this.where, this.total];
+    const c = this.context2d;
+    const width = this.canvas.width / this.dpr;
+    const middle = kHeight / 2 + 4;
+    c.setTransform(this.dpr, 0, 0, this.dpr, 0, 0);
+    c.clearRect(0, 0, width, kHeight);
+    c.font = kFont;
+    c.textBaseline = 'middle';
+    c.fillStyle = kColours.text;
+    // The elapsed time's room fits the song's length, so the track stays put.
+    const widest = c.measureText(this.total.replace(/\d/g, '0').replace(/\+.*/, '')).width;
+    const room = Math.max(widest, c.measureText('0:00').width);
+    c.textAlign = 'right';
+    c.fillText(clock(ms), room, middle);
+    c.textAlign = 'left';
+    let right = width;
+    if (width >= kRoomForWhere) {
+      const whereRoom = c.measureText('order 888, row 88').width;
+      right -= whereRoom;
+      c.fillText(this.where, right, middle);
+      right -= kGap;
+    }
+    right -= c.measureText(this.total).width;
+    c.fillText(this.total, right, middle);
+    const from = room + kGap + kThumbRadius;
+    const to = Math.max(from + 1, right - kGap - kThumbRadius);
+    this.track = { from, to };
+    const song = this.song;
+    const at = (t) => from + (to - from) * (song && song.endMs > 0 ? Math.min(1, t / song.endMs) : 0);
+    const x = at(ms);
+    c.fillStyle = kColours.unplayed;
+    c.fillRect(from, middle - 2, to - from, 4);
+    c.fillStyle = kColours.played;
+    c.fillRect(from, middle - 2, x - from, 4);
+    c.beginPath();
+    c.arc(x, middle, kThumbRadius, 0, 2 * Math.PI);
+    c.fill();
+    c.fillStyle = kColours.mark;
+    for (const start of song ? song.starts : []) c.fillRect(Math.round(at(start.ms)) - 1, 4, 2, 8);
+    this.tellAssistants();
+  }
+
+  // The slider's value for assistive technology, once a second.
+  tellAssistants() {
+    const second = Math.floor(this.shownMs() / 1000);
+    if (second === this.ariaSecond) return;
+    this.ariaSecond = second;
+    const where = this.where ? `, ${this.where}` : '';
+    this.canvas.setAttribute('aria-valuenow', String(second));
+    this.canvas.setAttribute('aria-valuetext', `${clock(second * 1000)} of ${this.total}${where}`);
+  }
+
+  // The song's time under a pointer at `clientX`.
+  msAt(clientX) {
+    const { from, to } = this.track;
+    const x = clientX - this.canvas.getBoundingClientRect().left;
+    const share = Math.min(1, Math.max(0, (x - from) / (to - from)));
+    return Math.round(share * this.song.endMs / kStepMs) * kStepMs;
+  }
+
+  pointerDown(event) {
+    if (!this.song || (event.pointerType === 'mouse' && event.button !== 0)) return;
+    event.preventDefault();
+    this.canvas.focus();
+    this.canvas.setPointerCapture(event.pointerId);
+    this.dragMs = this.msAt(event.clientX);
+    this.draw();
+  }
+
+  pointerMove(event) {
+    if (this.dragMs === null) {
+      this.nameMarkUnder(event.clientX);
+      return;
+    }
+    this.dragMs = this.msAt(event.clientX);
+    this.draw();
+  }
+
+  pointerUp(event) {
+    if (this.dragMs === null) return;
+    const ms = this.msAt(event.clientX);
+    this.dragMs = null;
+    this.ms = ms;
+    this.draw();
+    this.seek(ms);
+  }
+
+  // A drag the browser took away (a touch turned into a gesture) goes nowhere.
+  dragEnded() {
+    if (this.dragMs === null) return;
+    this.dragMs = null;
+    this.draw();
+  }
+
+  // The name of the part whose mark the mouse is over, as a tooltip.
+  nameMarkUnder(clientX) {
+    if (!this.song) return;
+    const { from, to } = this.track;
+    const x = clientX - this.canvas.getBoundingClientRect().left;
+    const at = (ms) => from + (to - from) * ms / this.song.endMs;
+    const near = this.song.starts.find((start) => Math.abs(at(start.ms) - x) <= 4);
+    const title = near ? near.name : this.hint;
+    if (this.canvas.title !== title) this.canvas.title = title;
+  }
+}
