@@ -64,9 +64,11 @@ class StaticServer:
 
 
 class Browser:
-    """One chromedriver and one Chromium session with a new, empty profile."""
+    """One chromedriver and one Chromium session with a new, empty profile.
+    With `trace_categories` the browser records a trace of those categories
+    from its start, which trace() hands over (once)."""
 
-    def __init__(self, extra_flags=(), window=(1280, 1000)):
+    def __init__(self, extra_flags=(), window=(1280, 1000), trace_categories=None):
         chromium = shutil.which("chromium")
         driver = shutil.which("chromedriver")
         if not chromium or not driver:
@@ -82,10 +84,14 @@ class Browser:
                                    f"--window-size={window[0]},{window[1]}", *extra_flags]
             if os.geteuid() == 0:
                 flags.append("--no-sandbox")
+            options = {"binary": chromium, "args": flags}
+            logs = {"browser": "ALL"}
+            if trace_categories:
+                options["perfLoggingPrefs"] = {"enableNetwork": False, "enablePage": False,
+                                               "traceCategories": trace_categories}
+                logs["performance"] = "ALL"
             caps = {"capabilities": {"alwaysMatch": {
-                "browserName": "chrome",
-                "goog:chromeOptions": {"binary": chromium, "args": flags},
-                "goog:loggingPrefs": {"browser": "ALL"},
+                "browserName": "chrome", "goog:chromeOptions": options, "goog:loggingPrefs": logs,
             }}}
             self.session = self._call("POST", "/session", caps)["sessionId"]
         except Exception:
@@ -165,6 +171,12 @@ class Browser:
         """A Chrome DevTools Protocol command, through chromedriver."""
         return self._session("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
 
+    def trace(self):
+        """The trace's events so far; chromedriver ends the trace with it."""
+        entries = self._session("POST", "/se/log", {"type": "performance"})
+        messages = (json.loads(e["message"])["message"] for e in entries)
+        return [m["params"] for m in messages if m["method"] == "Tracing.dataCollected"]
+
     def console(self):
         """The browser's console entries since the last call."""
         return self._session("POST", "/se/log", {"type": "browser"})
@@ -216,6 +228,29 @@ def process_kind(pid):
     kind = next((a[7:] for a in args if a.startswith("--type=")), "browser")
     sub = next((a.split("=", 1)[1] for a in args if a.startswith("--utility-sub-type=")), None)
     return sub.split(".")[0] if sub else kind
+
+
+def thread_cpu_seconds(pids):
+    """User plus system CPU time of each thread of the processes, in seconds,
+    by (process id, thread id, kind of process, the thread's name)."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    used = {}
+    for pid in pids:
+        kind = process_kind(pid)
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                    raw = f.read()
+            except OSError:
+                continue
+            name = raw[raw.index("(") + 1:raw.rindex(")")]
+            fields = raw.rsplit(")", 1)[1].split()
+            used[(pid, tid, kind, name)] = (int(fields[11]) + int(fields[12])) / ticks
+    return used
 
 
 def cpu_seconds(pids):

@@ -11,9 +11,11 @@ its sound; where the worklet cannot run the machine, it runs on the page's
 thread. Screenshots go to --screens.
 
 With --cpu SECONDS it measures instead: the browser's CPU time over that much of
-the show, and over as long on a page that only plays silence through the same
-AudioWorklet ring (the browser's own floor), the page's download size and the
-time from load to the first text."""
+the show (by process and by thread) with the layouts and style recalculations
+the page made meanwhile, and over as long on a page that only plays silence
+through the same AudioWorklet ring (the browser's own floor), the page's
+download size and the time from load to the first text; --trace SECONDS adds a
+devtools trace's count of display frames, layouts and paints."""
 import argparse
 import base64
 import gzip
@@ -25,7 +27,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, StaticServer, cpu_seconds, process_kind, wait_until  # noqa: E402
+from browser import (Browser, StaticServer, cpu_seconds, process_kind, thread_cpu_seconds,  # noqa: E402
+                     wait_until)
 
 PLAYING = ["--autoplay-policy=no-user-gesture-required"]
 # The rule desktop browsers apply: no sound before the user does something.
@@ -164,16 +167,89 @@ def check_full_screen(b, check):
     check.expect(True, "F11 leaves full screen")
 
 
-def check_warning(b, check):
+def check_warning(b, check, screens=None):
     """The warning about flashing pictures before the first start (with
     ?autostart over the boot text)."""
     wait_status(b, lambda s: s["warningShown"], 5, "the flashing warning")
     check.expect(True, "the flashing warning is shown before the show")
+    if screens:
+        wait_status(b, lambda s: BOOT_TEXT in s["text"], 5, "the boot text under the warning")
+        b.screenshot(os.path.join(screens, "web-warning.png"))
 
 
 def check_warning_gone(b, check):
     wait_status(b, lambda s: not s["warningShown"], 10, "the warning gone after a few seconds")
     check.expect(True, "with ?autostart the warning goes after a few seconds")
+
+
+def page_metrics(b):
+    return {m["name"]: m["value"] for m in b.devtools("Performance.getMetrics")["metrics"]}
+
+
+def check_still_document(b, check):
+    """While the show plays the page's document stays as it is: the pictures
+    and the timeline are drawn on canvases, and nothing is laid out again."""
+    b.devtools("Performance.enable")
+    before = page_metrics(b)
+    time.sleep(3)
+    after = page_metrics(b)
+    layouts = after["LayoutCount"] - before["LayoutCount"]
+    recalcs = after["RecalcStyleCount"] - before["RecalcStyleCount"]
+    check.expect(layouts == 0 and recalcs == 0 and status(b)["timeline"]["elapsed"] != "0:00",
+                 f"while the show plays: {layouts:.0f} layouts and {recalcs:.0f} style "
+                 "recalculations in 3 s")
+
+
+# Marks the large changes of luminance between the pictures drawn on the
+# screen, with their times, reckoned apart from the page's own calm mode: a
+# quarter of the screen (every fourth pixel looked at) changing its relative
+# luminance by a tenth of the range or more.
+MARK_FLASHES = """
+const linear = Float32Array.from({length: 256}, (_, c) => {
+  const v = c / 255;
+  return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+});
+const put = CanvasRenderingContext2D.prototype.putImageData;
+let last = null;
+window.flashTimes = [];
+CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+  put.call(this, image, ...rest);
+  if (this.canvas.id !== 'screen') return;
+  const d = image.data, now = new Float32Array(d.length >> 4);
+  for (let i = 0; i < now.length; i++) {
+    const j = i << 4;
+    now[i] = 0.2126 * linear[d[j]] + 0.7152 * linear[d[j + 1]] + 0.0722 * linear[d[j + 2]];
+  }
+  if (last && last.length === now.length) {
+    let changed = 0;
+    for (let i = 0; i < now.length; i++) if (Math.abs(now[i] - last[i]) >= 0.1) changed++;
+    if (changed * 4 >= now.length) window.flashTimes.push(performance.now());
+  }
+  last = now;
+};
+"""
+
+
+def most_flashes_in_a_second(b):
+    times = b.run("const t = window.flashTimes; window.flashTimes = []; return t")
+    # A picture is drawn in a display frame (60 a second): one may land a frame late.
+    second = 1000 - 1000 / 60
+    return max((sum(1 for u in times if t <= u < t + second) for t in times), default=0)
+
+
+def check_calm_flashes(b, check):
+    """In the opening strobe the screen flashes several times a second; with
+    Calm, at most three times in any second, counted on the page."""
+    b.run(MARK_FLASHES)
+    time.sleep(4)
+    exact = most_flashes_in_a_second(b)
+    b.click("#calm")
+    time.sleep(5)
+    calm = most_flashes_in_a_second(b)
+    b.click("#calm")
+    b.run("document.getElementById('screen').focus()")
+    check.expect(exact > 3 and 1 <= calm <= 3 and status(b)["mode"] == "13h",
+                 f"the strobe: at most {exact} flashes in a second, with Calm {calm}")
 
 
 def machine_advance(b, seconds):
@@ -499,9 +575,11 @@ def run_checks(url, site, screens, module):
     check = Check()
 
     def whole_show(b):
-        check_warning(b, check)
+        check_warning(b, check, screens)
         check_boot_and_show(b, check, screens)
         check_warning_gone(b, check)
+        check_calm_flashes(b, check)
+        check_still_document(b, check)
         check_sound(b, check)
         check_controls(b, check, screens)
         check_timeline(b, check, screens)
@@ -602,19 +680,68 @@ def silent_worklet_cpu(serve, site, seconds):
     return used
 
 
-def measure(url, serve, site, seconds, query):
+def by_thread(before, after, wall):
+    """CPU percent of one core by kind of process and thread name, for the
+    threads that used a tenth of a point or more."""
+    used = {}
+    for key, seconds in after.items():
+        name = f"{key[2]}: {key[3]}"
+        used[name] = used.get(name, 0.0) + seconds - before.get(key, 0.0)
+    return {k: round(100 * u / wall, 1) for k, u in sorted(used.items(), key=lambda i: -i[1])
+            if 100 * u / wall >= 0.1}
+
+
+# What a display frame costs the page, in the trace's events.
+TRACED = {"main_thread_frames": "BeginMainThreadFrame", "frames_drawn": "DrawFrame",
+          "style_recalcs": "UpdateLayoutTree", "layouts": "Layout", "paints": "Paint",
+          "raster_tasks": "RasterTask"}
+
+
+def traced(url, seconds, query):
+    """The trace's count of frames, layouts and paints over `seconds` of
+    the show, from 13h on, in a browser of its own (tracing costs CPU)."""
+    with Browser(PLAYING, trace_categories="devtools.timeline,"
+                 "disabled-by-default-devtools.timeline.frame") as b:
+        b.open(url + "?autostart" + (f"&{query}" if query else ""))
+        wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
+        first = status(b)
+        b.run("console.timeStamp('measured-from')")
+        time.sleep(seconds)
+        b.run("console.timeStamp('measured-to')")
+        last = status(b)
+        events = b.trace()
+    marks = {e["args"]["data"].get("message"): e["ts"] for e in events
+             if e.get("name") == "TimeStamp" and "data" in e.get("args", {})}
+    begin, end = marks["measured-from"], marks["measured-to"]
+    inside = [e["name"] for e in events if begin <= e.get("ts", 0) <= end and e.get("ph") != "E"]
+    counts = {k: inside.count(name) for k, name in TRACED.items()}
+    counts["pictures_drawn"] = last["picturesDrawn"] - first["picturesDrawn"]
+    counts["seconds"] = round((end - begin) / 1e6, 1)
+    return counts
+
+
+def measure(url, serve, site, seconds, query, trace_seconds):
     with Browser(PLAYING) as b:
         b.open(url + "?autostart" + (f"&{query}" if query else ""))
         s = wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
         first = status(b)
+        b.devtools("Performance.enable")
+        metrics, threads = page_metrics(b), thread_cpu_seconds(b.processes())
         used, wall, latencies = cpu_over(b, seconds,
                                          lambda: status(b)["audio"]["latencyMs"] or 0)
+        threads = by_thread(threads, thread_cpu_seconds(b.processes()), wall)
+        metrics = {k: v - metrics[k] for k, v in page_metrics(b).items() if k in metrics}
         last = status(b)
     silent = silent_worklet_cpu(serve, site, seconds)
     sizes = page_size(site)
     return {
         "cpu_percent_of_one_core": round(sum(used.values()), 1),
         "cpu_percent_by_process": used,
+        "cpu_percent_by_thread": threads,
+        "layouts": metrics["LayoutCount"],
+        "style_recalcs": metrics["RecalcStyleCount"],
+        "main_thread_task_seconds": round(metrics["TaskDuration"], 2),
+        **({"traced": traced(url, trace_seconds, query)} if trace_seconds else {}),
         "silent_worklet_page_cpu_percent": round(sum(silent.values()), 1),
         "silent_worklet_page_by_process": silent,
         "machine_percent": round(100 * (last["machineBusyMs"] - first["machineBusyMs"])
@@ -653,6 +780,9 @@ def main():
                         help="measure CPU, size and start-up instead of checking")
     parser.add_argument("--query", help="with --cpu: more of the page's URL options, "
                         "such as machine=page")
+    parser.add_argument("--trace", type=float, metavar="SECONDS",
+                        help="with --cpu: count frames, layouts and paints over this much of "
+                        "the show in a devtools trace")
     parser.add_argument("--root", help="serve this folder, which holds --site in a sub-folder, "
                         "and open the page there")
     parser.add_argument("--version", help="the project's version, which the page's bar must "
@@ -663,7 +793,8 @@ def main():
         if args.root:
             server.url += os.path.relpath(args.site, args.root).replace(os.sep, "/") + "/"
         if args.cpu:
-            print(json.dumps(measure(server.url, args.serve, args.site, args.cpu, args.query), indent=2))
+            print(json.dumps(measure(server.url, args.serve, args.site, args.cpu, args.query,
+                                     args.trace), indent=2))
             return 0
         screens = args.screens or os.getcwd()
         os.makedirs(screens, exist_ok=True)
