@@ -693,8 +693,7 @@ def by_thread(before, after, wall):
 
 # What a display frame costs the page, in the trace's events.
 TRACED = {"main_thread_frames": "BeginMainThreadFrame", "frames_drawn": "DrawFrame",
-          "style_recalcs": "UpdateLayoutTree", "layouts": "Layout", "paints": "Paint",
-          "raster_tasks": "RasterTask"}
+          "style_recalcs": "UpdateLayoutTree", "layouts": "Layout", "paints": "Paint"}
 
 
 def traced(url, seconds, query):
