@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The show's web page in Debian's headless Chromium: it loads without console
 errors; with ?autostart the boot dialogue appears within a few seconds and then
-mode 13h pictures; the sound reaches the speakers at the card's rate with few
-under-runs; a key leads to the closing picture and, after the hold, the credits;
-"Play again" starts a new run; a dropped module starts a new run, files picked
-with the file button too, and a picture file cut short stops the run with the
-system's message; a file far too large is refused; where the autoplay rule
+mode 13h pictures; the strobe flashes at most three times a second with Calm,
+more without; nothing in the document is laid out while the show plays; the
+sound reaches the speakers at the card's rate with few under-runs; the
+timeline seeks by click, drag and key; a key leads to the closing picture and,
+after the hold, the credits; "Play again" starts a new run; a dropped module
+starts a new run, files picked with the file button too, and a picture file
+cut short stops the run with the system's message; a file far too large is refused; where the autoplay rule
 holds the sound, ?autostart runs the show at once and the first click brings
 its sound; where the worklet cannot run the machine, it runs on the page's
 thread. Screenshots go to --screens.
