@@ -13,7 +13,7 @@
 /* global PcKeys, createQuarrytone */
 import { SoundOutput } from './sound.js';
 import { Screen } from './screen.js';
-import { Timeline, clock } from './timeline.js';
+import { Timeline } from './timeline.js';
 import { PageMachine, WorkletMachine } from './runner.js';
 import { isModule } from './file_kind.js';
 

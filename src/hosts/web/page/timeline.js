@@ -19,7 +19,7 @@ const kColours = { text: '#aaa', played: '#3b7ddd', unplayed: '#ddd', mark: '#c9
 const kRoomForWhere = 640;
 
 // "1:23" for a number of milliseconds.
-export function clock(ms) {
+function clock(ms) {
   const seconds = Math.max(0, Math.floor(ms / 1000));
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
