@@ -7,10 +7,10 @@ sound reaches the speakers at the card's rate with few under-runs; the
 timeline seeks by click, drag and key; a key leads to the closing picture and,
 after the hold, the credits; "Play again" starts a new run; a dropped module
 starts a new run, files picked with the file button too, and a picture file
-cut short stops the run with the system's message; a file far too large is refused; where the autoplay rule
-holds the sound, ?autostart runs the show at once and the first click brings
-its sound; where the worklet cannot run the machine, it runs on the page's
-thread. Screenshots go to --screens.
+cut short stops the run with the system's message; a file far too large is
+refused; where the autoplay rule holds the sound, ?autostart runs the show at
+once and the first click brings its sound; where the worklet cannot run the
+machine, it runs on the page's thread. Screenshots go to --screens.
 
 With --cpu SECONDS it measures instead: the browser's CPU time over that much of
 the show (by process and by thread) with the layouts and style recalculations
@@ -29,8 +29,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import (Browser, StaticServer, cpu_seconds, process_kind, thread_cpu_seconds,  # noqa: E402
-                     wait_until)
+from browser import (Browser, StaticServer, cpu_seconds, process_kind,  # noqa: E402
+                     thread_cpu_seconds, wait_until)
 
 PLAYING = ["--autoplay-policy=no-user-gesture-required"]
 # The rule desktop browsers apply: no sound before the user does something.

@@ -116,7 +116,7 @@ function frameLoop() {
   const drawn = screen.drawn;
   screen.present(machine.heardMs(performance.now()) + kHalfFrameMs);
   machine.presented();
-  if (screen.drawn !== drawn) followShow();  // in the same frame as the picture
+  if (screen.drawn !== drawn) showPosition();  // in the same frame as the picture
   planFrame();
 }
 function planFrame() {
@@ -281,24 +281,28 @@ function positionAt(ms) {
 
 const positionText = (where) => (where ? `order ${where.order}, row ${where.row}` : '');
 
-// The timeline follows the sound being heard. While the show plays a timer
-// looks again shortly after the next second; paused, or once the run has
-// ended, nothing moves and nothing wakes the page.
+// The timeline shows the sound being heard.
+function showPosition() {
+  if (!machine || !state.started || state.seeking !== null) return;
+  const song = state.song;
+  let heard = machine.heardMachineMs(performance.now());
+  if (heard === null) heard = state.exitCode !== null && song ? song.endMs : state.heardMs;
+  if (heard === null) return;
+  heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
+  state.heardMs = heard;
+  state.where = positionAt(heard);
+  timeline.show(heard, positionText(state.where));
+}
+
+// While the show plays, a timer looks again shortly after each of the
+// clock's seconds; paused, or once the run has ended, nothing moves and
+// nothing wakes the page.
 let timelineTimer = 0;
 function followShow() {
   clearTimeout(timelineTimer);
   timelineTimer = 0;
-  if (!machine || !state.started) return;
-  const song = state.song;
-  let heard = machine.heardMachineMs(performance.now());
-  if (heard === null) heard = state.exitCode !== null && song ? song.endMs : state.heardMs;
-  if (heard !== null && state.seeking === null) {
-    heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
-    state.heardMs = heard;
-    state.where = positionAt(heard);
-    timeline.show(heard, positionText(state.where));
-  }
-  if (!state.paused && state.exitCode === null) {
+  showPosition();
+  if (state.started && !state.paused && state.exitCode === null) {
     const intoSecond = (state.heardMs || 0) % 1000;
     timelineTimer = setTimeout(followShow, 1000 - intoSecond + kTimelineLateMs);
   }

@@ -35,7 +35,8 @@ export class Timeline {
     this.where = '';       // "order 12, row 3"
     this.total = '…';
     this.dragMs = null;    // the time under the pointer while it drags
-    this.drawn = null;     // what the canvas shows: [ms, where, total]
+    this.drawn = null;     // what the canvas shows: { ms, where }
+    this.places = null;    // where its parts go (layOut)
     this.ariaSecond = -1;
     this.track = { from: 0, to: 0 };
     this.dpr = 1;
@@ -86,43 +87,65 @@ export class Timeline {
       this.canvas.height = height;
     }
     this.dpr = dpr;
+    this.layOut();
     this.drawn = null;
     this.draw();
+  }
+
+  // Where the texts and the track go; the elapsed time's room fits the
+  // song's length, so that the track stays put as the clock runs.
+  layOut() {
+    const c = this.context2d;
+    c.font = kFont;
+    const width = this.canvas.width / this.dpr;
+    const widest = c.measureText(this.total.replace(/\d/g, '0').replace(/\+.*/, '')).width;
+    const room = Math.max(widest, c.measureText('0:00').width);
+    let right = width;
+    let where = null;
+    if (width >= kRoomForWhere) {
+      const whereWidth = c.measureText('order 888, row 88').width;
+      right -= whereWidth;
+      where = { x: right, width: whereWidth };
+      right -= kGap;
+    }
+    right -= c.measureText(this.total).width;
+    const from = room + kGap + kThumbRadius;
+    this.track = { from, to: Math.max(from + 1, right - kGap - kThumbRadius) };
+    this.places = { width, room, where, total: right };
   }
 
   draw() {
     const ms = this.shownMs();
     const d = this.drawn;
-    if (d && d[0] === ms && d[1] === this.where && d[2] === this.total) return;
-    this.drawn = [ms, this.where, this.total];
+    if (!this.places || (d && d.ms === ms && d.where === this.where)) return;
     const c = this.context2d;
-    const width = this.canvas.width / this.dpr;
-    const middle = kHeight / 2 + 4;
     c.setTransform(this.dpr, 0, 0, this.dpr, 0, 0);
-    c.clearRect(0, 0, width, kHeight);
     c.font = kFont;
     c.textBaseline = 'middle';
+    c.textAlign = 'left';
+    const { width, room, where, total } = this.places;
+    const middle = kHeight / 2 + 4;
+    // The row changes several times a second, the rest once a second at most.
+    if (d && d.ms === ms) {
+      if (where) {
+        c.clearRect(where.x, 0, where.width, kHeight);
+        c.fillStyle = kColours.text;
+        c.fillText(this.where, where.x, middle);
+      }
+      this.drawn = { ms, where: this.where };
+      return;
+    }
+    this.drawn = { ms, where: this.where };
+    c.clearRect(0, 0, width, kHeight);
     c.fillStyle = kColours.text;
-    // The elapsed time's room fits the song's length, so the track stays put.
-    const widest = c.measureText(this.total.replace(/\d/g, '0').replace(/\+.*/, '')).width;
-    const room = Math.max(widest, c.measureText('0:00').width);
+    if (where) c.fillText(this.where, where.x, middle);
+    c.fillText(this.total, total, middle);
     c.textAlign = 'right';
     c.fillText(clock(ms), room, middle);
-    c.textAlign = 'left';
-    let right = width;
-    if (width >= kRoomForWhere) {
-      const whereRoom = c.measureText('order 888, row 88').width;
-      right -= whereRoom;
-      c.fillText(this.where, right, middle);
-      right -= kGap;
-    }
-    right -= c.measureText(this.total).width;
-    c.fillText(this.total, right, middle);
-    const from = room + kGap + kThumbRadius;
-    const to = Math.max(from + 1, right - kGap - kThumbRadius);
-    this.track = { from, to };
+    const { from, to } = this.track;
     const song = this.song;
-    const at = (t) => from + (to - from) * (song && song.endMs > 0 ? Math.min(1, t / song.endMs) : 0);
+    const end = song && song.endMs > 0 ? song.endMs : Infinity;
+    const at = (t) => from + (to - from) * Math.min(1, t / end);
     const x = at(ms);
     c.fillStyle = kColours.unplayed;
     c.fillRect(from, middle - 2, to - from, 4);
