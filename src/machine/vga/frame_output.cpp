@@ -62,6 +62,12 @@ void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const uint8_t* in
   indexed_ = true;
   shown_indices_.assign(indices, indices + size_t{width} * height);
   shown_colours_.assign(colours, colours + 256);
+  // What a drawn screen needs is given back while indices are shown: for
+  // the text screen, 1.4 MB the frame writer's workers can use.
+  std::vector<uint32_t>().swap(pixels_);
+  std::vector<uint8_t>().swap(kept_indices_);
+  std::vector<uint32_t>().swap(kept_colours_);
+  std::vector<uint32_t>().swap(kept_pixels_);
 }
 
 bool FrameOutput::SameAsKept() const {
