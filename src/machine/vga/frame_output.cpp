@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t height,
                            const Renderer& render, const uint8_t* indices,
@@ -43,12 +44,29 @@ bool FrameOutput::ChangedIndexed(uint16_t width, uint16_t height, const uint8_t*
                                  const uint32_t* colours) const {
   if (!shown_any_ || !indexed_ || width != width_ || height != height_) return true;
   const size_t count = size_t{width} * height;
-  if (std::equal(indices, indices + count, shown_indices_.begin()) &&
-      std::equal(colours, colours + 256, shown_colours_.begin())) {
+  const uint8_t* shown = shown_indices_.data();
+  if (!std::equal(colours, colours + 256, shown_colours_.begin())) {
+    for (size_t i = 0; i < count; ++i) {
+      if (colours[indices[i]] != shown_colours_[shown[i]]) return true;
+    }
     return false;
   }
-  for (size_t i = 0; i < count; ++i) {
-    if (colours[indices[i]] != shown_colours_[shown_indices_[i]]) return true;
+  // With the same colours only a changed index can change a pixel: the
+  // indices are passed over eight at a time up to the next that differs.
+  for (size_t at = 0; at < count;) {
+    uint64_t now_word = 0, shown_word = 0;
+    if (count - at >= sizeof now_word) {
+      std::memcpy(&now_word, indices + at, sizeof now_word);
+      std::memcpy(&shown_word, shown + at, sizeof shown_word);
+      if (now_word == shown_word) {
+        at += sizeof now_word;
+        continue;
+      }
+    }
+    const size_t end = std::min(count, at + sizeof now_word);
+    for (; at < end; ++at) {
+      if (colours[indices[at]] != colours[shown[at]]) return true;
+    }
   }
   return false;
 }
