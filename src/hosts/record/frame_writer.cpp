@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -93,27 +94,38 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   if (have_last_ && same_size && !frame.Changed) return;
   if (!indexed && have_last_ && same_size && last_drawn_ && SameAsLastKept(frame)) return;
   Keep(frame, indexed);
-  std::unique_lock lock(mutex_);
-  room_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
-  Job job{queued_++, frame.Number, frame.Width, frame.Height, {}, {}, {}};
-  const size_t count = size_t{frame.Width} * frame.Height;
+  Job job{0, frame.Number, frame.Width, frame.Height, {}, {}, {}};
   if (indexed) {
     // Written as it came, which spares the worker from finding the colours of
-    // 64,000 pixels.
-    if (!spare_indices_.empty()) {
-      job.Indices = std::move(spare_indices_.back());
-      spare_indices_.pop_back();
-    }
-    job.Indices.assign(frame.Indices, frame.Indices + count);
-    job.Colours.assign(frame.Colours, frame.Colours + 256);
+    // 64,000 pixels; copied with the lock free, so that no worker waits.
+    job.Indices = SpareIndices();
+    job.Indices.assign(frame.Indices, frame.Indices + size_t{frame.Width} * frame.Height);
+    std::copy_n(frame.Colours, job.Colours.size(), job.Colours.begin());
   } else {
     job.Drawn = last_drawn_;
   }
-  queue_.push_back(std::move(job));
-  // A worker woken drains the queue before it sleeps again: waking one for a
-  // few frames at a time spares the run most of the wake-ups. Finish wakes
-  // them all for the last few.
-  if (queue_.size() >= kWakeAt) jobs_.notify_one();
+  bool wake = false;
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
+    job.Sequence = queued_++;
+    queue_.push_back(std::move(job));
+    waiting_.store(queue_.size(), std::memory_order_release);
+    // A worker woken drains the queue before it sleeps again: waking one for
+    // a few frames at a time spares the run most of the wake-ups, and while
+    // a worker watches for frames nobody needs waking. Finish wakes them all
+    // for the last few.
+    wake = queue_.size() >= kWakeAt && !watching_;
+  }
+  if (wake) jobs_.notify_one();
+}
+
+std::vector<uint8_t> FrameWriter::SpareIndices() {
+  std::lock_guard lock(mutex_);
+  if (spare_indices_.empty()) return {};
+  std::vector<uint8_t> spare = std::move(spare_indices_.back());
+  spare_indices_.pop_back();
+  return spare;
 }
 
 std::string FrameWriter::Finish(bool keep) {
@@ -165,7 +177,29 @@ void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
   last_width_ = frame.Width;
   last_height_ = frame.Height;
   last_drawn_.reset();
-  if (!indexed) last_drawn_ = Drawn(frame);
+  if (indexed) return;
+  // A drawn screen after pictures (the credits): their index buffers are
+  // given back for the screen's own.
+  {
+    std::lock_guard lock(mutex_);
+    std::vector<std::vector<uint8_t>>().swap(spare_indices_);
+  }
+  last_drawn_ = Drawn(frame);
+}
+
+// One idle worker at a time stays awake for a while before it sleeps,
+// taking the run's next frames without a wake-up, which cost the run a
+// system call and another CPU's wake every few frames.
+void FrameWriter::Watch(std::unique_lock<std::mutex>& lock) {
+  watching_ = true;
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + kWatchFor;
+  while (waiting_.load(std::memory_order_acquire) == 0 &&
+         !closing_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+    __builtin_ia32_pause();
+  }
+  lock.lock();
+  watching_ = false;
 }
 
 unsigned FrameWriter::PoolSize() {
@@ -203,13 +237,18 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (queue_.empty() && !closing_ && !watching_) Watch(lock);
     jobs_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    room_.notify_one();  // only the run waits for room
+    waiting_.store(queue_.size(), std::memory_order_release);
+    // Help for the frames still waiting is woken from here, not by the run.
+    const bool help = queue_.size() >= kWakeAt && !watching_;
     const bool failed_before = !error_.empty();
     lock.unlock();
+    room_.notify_one();  // only the run waits for room
+    if (help) jobs_.notify_one();
     const std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.

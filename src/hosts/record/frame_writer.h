@@ -10,6 +10,9 @@
 // leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -74,19 +77,23 @@ class FrameWriter : public HostHooks {
     // later frame was kept, so such a frame is held once.
     std::shared_ptr<const DrawnFrame> Drawn;
     std::vector<uint8_t> Indices;  // with Colours, when the frame came indexed
-    std::vector<uint32_t> Colours;
+    std::array<uint32_t, 256> Colours;
   };
 
   bool SameAsLastKept(const VgaFrame& frame) const;
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
+  std::vector<uint8_t> SpareIndices();
   void Work();
+  void Watch(std::unique_lock<std::mutex>& lock);
   std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
 
   static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
   static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
-  static constexpr unsigned kMostWorkers = 4;
+  static constexpr unsigned kMostWorkers = 6;
+  // How long an idle worker watches for the next frame before it sleeps.
+  static constexpr std::chrono::microseconds kWatchFor{300};
 
   static std::string BusyMessage(const std::filesystem::path& folder);
 
@@ -106,7 +113,9 @@ class FrameWriter : public HostHooks {
   // About 40 of the default show's pictures: three in five of its frames
   // show indices an earlier frame had, most of them not the frame before.
   CompressedIndexCache compressed_{1 << 18};
-  bool closing_ = false;
+  std::atomic<bool> closing_ = false;
+  bool watching_ = false;            // an idle worker watches for frames awake
+  std::atomic<size_t> waiting_ = 0;  // queue_.size(), for the watching worker
   std::string error_;
   uint64_t error_sequence_ = UINT64_MAX;  // the frame error_ is about: the earliest that failed
   std::vector<std::thread> workers_;
