@@ -89,8 +89,10 @@ class FrameWriter : public HostHooks {
   std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
 
-  static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
-  static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
+  // Frames waiting; the run waits beyond. With a worker watching for them
+  // the run seldom waits at all, and each one waiting holds its indices.
+  static constexpr size_t kQueueLimit = 4;
+  static constexpr size_t kWakeAt = 3;  // frames waiting before a worker is woken
   static constexpr unsigned kMostWorkers = 6;
   // How long an idle worker watches for the next frame before it sleeps.
   static constexpr std::chrono::microseconds kWatchFor{300};
