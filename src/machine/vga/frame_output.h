@@ -22,6 +22,9 @@ class FrameOutput {
   bool HasHost() const { return hooks_ != nullptr; }
   // Something that may show on the screen was changed.
   void MarkDirty() { dirty_ = true; }
+  // Whether the next hand-over looks at the picture: only then are its
+  // indices and colours read.
+  bool Dirty() const { return dirty_; }
   // Hands over frame `number`, retrace at `at`, rendering first if dirty.
   // In mode 13h `indices` and `colours` (256) are the picture before the DAC;
   // both null in text mode.
