@@ -94,13 +94,13 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   if (have_last_ && same_size && !frame.Changed) return;
   if (!indexed && have_last_ && same_size && last_drawn_ && SameAsLastKept(frame)) return;
   Keep(frame, indexed);
-  Job job{0, frame.Number, frame.Width, frame.Height, {}, {}, {}};
+  Job job{0, frame.Number, frame.Width, frame.Height, {}, {}};
   if (indexed) {
     // Written as it came, which spares the worker from finding the colours of
     // 64,000 pixels; copied with the lock free, so that no worker waits.
-    job.Indices = SpareIndices();
-    job.Indices.assign(frame.Indices, frame.Indices + size_t{frame.Width} * frame.Height);
-    std::copy_n(frame.Colours, job.Colours.size(), job.Colours.begin());
+    job.Indexed = SpareIndexed();
+    job.Indexed->Indices.assign(frame.Indices, frame.Indices + size_t{frame.Width} * frame.Height);
+    std::copy_n(frame.Colours, job.Indexed->Colours.size(), job.Indexed->Colours.begin());
   } else {
     job.Drawn = last_drawn_;
   }
@@ -120,11 +120,11 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   if (wake) jobs_.notify_one();
 }
 
-std::vector<uint8_t> FrameWriter::SpareIndices() {
+std::unique_ptr<FrameWriter::IndexedFrame> FrameWriter::SpareIndexed() {
   std::lock_guard lock(mutex_);
-  if (spare_indices_.empty()) return {};
-  std::vector<uint8_t> spare = std::move(spare_indices_.back());
-  spare_indices_.pop_back();
+  if (spare_indexed_.empty()) return std::make_unique<IndexedFrame>();
+  std::unique_ptr<IndexedFrame> spare = std::move(spare_indexed_.back());
+  spare_indexed_.pop_back();
   return spare;
 }
 
@@ -182,7 +182,7 @@ void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
   // given back for the screen's own.
   {
     std::lock_guard lock(mutex_);
-    std::vector<std::vector<uint8_t>>().swap(spare_indices_);
+    std::vector<std::unique_ptr<IndexedFrame>>().swap(spare_indexed_);
   }
   last_drawn_ = Drawn(frame);
 }
@@ -217,12 +217,13 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
   };
   std::vector<uint8_t> indices;
   std::vector<uint32_t> pixels;
-  if (!job.Indices.empty()) {
-    const uint8_t* picture = fitted(job.Indices, indices);
+  if (job.Indexed) {
+    const IndexedFrame& frame = *job.Indexed;
+    const uint8_t* picture = fitted(frame.Indices, indices);
     if (auto compressed = compressed_.Compressed(size.Width, size.Height, picture))
-      return PalettedPngFromCompressed(size.Width, size.Height, job.Colours.data(), 256,
+      return PalettedPngFromCompressed(size.Width, size.Height, frame.Colours.data(), 256,
                                        *compressed);
-    return EncodeIndexedPng(size.Width, size.Height, picture, job.Colours.data());
+    return EncodeIndexedPng(size.Width, size.Height, picture, frame.Colours.data());
   }
   const DrawnFrame& drawn = *job.Drawn;
   if (!drawn.Pixels.empty())
@@ -263,6 +264,6 @@ void FrameWriter::Work() {
       error_ = std::move(error);
       error_sequence_ = job.Sequence;
     }
-    if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
+    if (job.Indexed) spare_indexed_.push_back(std::move(job.Indexed));
   }
 }

@@ -69,6 +69,13 @@ class FrameWriter : public HostHooks {
     std::vector<uint32_t> Pixels;  // when there are more colours
   };
 
+  // A frame that came indexed, as it came; kept for the next such frame
+  // once written, so the run allocates nothing for it.
+  struct IndexedFrame {
+    std::vector<uint8_t> Indices;
+    std::array<uint32_t, 256> Colours;
+  };
+
   struct Job {
     uint64_t Sequence;  // the order in which the frame came
     uint64_t Number;
@@ -76,14 +83,13 @@ class FrameWriter : public HostHooks {
     // Unless the frame came as indices; the same as last_drawn_ while no
     // later frame was kept, so such a frame is held once.
     std::shared_ptr<const DrawnFrame> Drawn;
-    std::vector<uint8_t> Indices;  // with Colours, when the frame came indexed
-    std::array<uint32_t, 256> Colours;
+    std::unique_ptr<IndexedFrame> Indexed;  // when the frame came indexed
   };
 
   bool SameAsLastKept(const VgaFrame& frame) const;
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
-  std::vector<uint8_t> SpareIndices();
+  std::unique_ptr<IndexedFrame> SpareIndexed();
   void Work();
   void Watch(std::unique_lock<std::mutex>& lock);
   std::vector<uint8_t> Encode(const Job& job);
@@ -110,8 +116,8 @@ class FrameWriter : public HostHooks {
   std::condition_variable jobs_;  // a job queued, or closing
   std::condition_variable room_;  // room in the queue
   std::deque<Job> queue_;
-  uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
-  std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
+  uint64_t queued_ = 0;  // jobs queued so far: the next one's sequence
+  std::vector<std::unique_ptr<IndexedFrame>> spare_indexed_;  // for reuse
   // About 40 of the default show's pictures: three in five of its frames
   // show indices an earlier frame had, most of them not the frame before.
   CompressedIndexCache compressed_{1 << 18};
