@@ -1,6 +1,7 @@
 #include "hosts/record/frame_writer.h"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,7 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t s
   // the peak still moved by half a megabyte from run to run.
   ::mallopt(M_ARENA_MAX, 1);
   const StopSignalsBlocked for_the_run_alone;
+  watch_ = AllowedCpus() > 2;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
 }
@@ -189,7 +191,8 @@ void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
 
 // One idle worker at a time stays awake for a while before it sleeps,
 // taking the run's next frames without a wake-up, which cost the run a
-// system call and another CPU's wake every few frames.
+// system call and another CPU's wake every few frames. Only with CPUs to
+// spare: on one or two it would take the time of the run or of a worker.
 void FrameWriter::Watch(std::unique_lock<std::mutex>& lock) {
   watching_ = true;
   lock.unlock();
@@ -200,6 +203,13 @@ void FrameWriter::Watch(std::unique_lock<std::mutex>& lock) {
   }
   lock.lock();
   watching_ = false;
+}
+
+// The CPUs the process may run on, which taskset narrows.
+unsigned FrameWriter::AllowedCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+  return static_cast<unsigned>(CPU_COUNT(&set));
 }
 
 unsigned FrameWriter::PoolSize() {
@@ -238,7 +248,7 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (queue_.empty() && !closing_ && !watching_) Watch(lock);
+    if (watch_ && queue_.empty() && !closing_ && !watching_) Watch(lock);
     jobs_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
     Job job = std::move(queue_.front());

@@ -94,6 +94,7 @@ class FrameWriter : public HostHooks {
   void Watch(std::unique_lock<std::mutex>& lock);
   std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
+  static unsigned AllowedCpus();
 
   // Frames waiting; the run waits beyond. With a worker watching for them
   // the run seldom waits at all, and each one waiting holds its indices.
@@ -122,7 +123,8 @@ class FrameWriter : public HostHooks {
   // show indices an earlier frame had, most of them not the frame before.
   CompressedIndexCache compressed_{1 << 18};
   std::atomic<bool> closing_ = false;
-  bool watching_ = false;            // an idle worker watches for frames awake
+  bool watch_ = false;               // an idle worker may watch for frames awake
+  bool watching_ = false;            // one does
   std::atomic<size_t> waiting_ = 0;  // queue_.size(), for the watching worker
   std::string error_;
   uint64_t error_sequence_ = UINT64_MAX;  // the frame error_ is about: the earliest that failed
