@@ -1,6 +1,5 @@
 #include "support/png_encoder.h"
 
-#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -10,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "support/frame_checksums.h"
 #include "support/output_file.h"
 
 namespace {
@@ -127,7 +127,7 @@ void PutChunk(std::vector<uint8_t>& bytes, const char (&type)[5], const uint8_t*
   bytes.insert(bytes.end(), type, type + 4);
   bytes.insert(bytes.end(), data, data + size);
   const auto* checked = bytes.data() + start;
-  PutUint32(bytes, libdeflate_crc32(0, checked, size + 4));
+  PutUint32(bytes, FrameCrc32(0, checked, size + 4));
 }
 
 int BitDepthFor(size_t palette_entries) {
@@ -184,7 +184,7 @@ bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& ind
 // zlib's deflate data with the frames' settings, wrapped here as zlib wraps
 // it: the header, whose window, level flags (none for run-length matching)
 // and check bits follow from those settings, and the Adler-32 of the rows,
-// summed by libdeflate many bytes at a time where zlib's takes one.
+// summed many bytes at a time where zlib's takes one (FrameAdler32).
 std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const uint8_t* indices) {
   static constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
   constexpr size_t kFirstOutput = 8 * 1024;  // most pictures need no more
@@ -201,7 +201,7 @@ std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const
   // Hands zlib `size` bytes, or finishes the stream; deflate's output does
   // not depend on how its input or its output space is split.
   auto pack = [&](uint8_t* data, size_t size, int flush) {
-    adler = libdeflate_adler32(adler, data, size);
+    adler = FrameAdler32(adler, data, size);
     stream.next_in = data;
     stream.avail_in = static_cast<uInt>(size);
     for (;;) {
