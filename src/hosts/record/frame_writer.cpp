@@ -197,8 +197,11 @@ void FrameWriter::Watch(std::unique_lock<std::mutex>& lock) {
   watching_ = true;
   lock.unlock();
   const auto until = std::chrono::steady_clock::now() + kWatchFor;
-  while (waiting_.load(std::memory_order_acquire) == 0 &&
-         !closing_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+  // The clock is read every few dozen looks: reading it cost more than looking.
+  for (unsigned looks = 1;
+       waiting_.load(std::memory_order_acquire) == 0 && !closing_.load(std::memory_order_relaxed);
+       ++looks) {
+    if (looks % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
     __builtin_ia32_pause();
   }
   lock.lock();
