@@ -50,7 +50,8 @@ class FrameOutput {
   uint16_t width_ = 0;
   uint16_t height_ = 0;
   // The last render, which is the picture handed over when it shows the same
-  // as the one before.
+  // as the one before. This and the kept picture below are given back while
+  // a host that takes indices without pixels is shown indexed frames.
   std::vector<uint32_t> pixels_;
   // The picture last handed over as pixels, to compare the next render with:
   // as indices into its colours where it has at most 256 (a text screen has
