@@ -41,11 +41,13 @@ class FrameOutput {
   // Whether pixels_ shows what kept_ holds, and keeping it there.
   bool SameAsKept() const;
   void KeepPixels();
+  void TakeBuffersBack();
 
   HostHooks* hooks_;
   bool draw_indexed_;          // a host reads the pixels of indexed frames
   bool pixels_shown_ = false;  // pixels_ holds the picture last handed over
   bool dirty_ = true;
+  bool gave_back_ = false;  // the drawn screen's buffers, for indexed frames
   bool shown_any_ = false;
   uint16_t width_ = 0;
   uint16_t height_ = 0;
