@@ -84,7 +84,6 @@ def check_boot_and_show(b, check, screens):
     canvas = b.run(CANVAS)
     check.expect(canvas["width"] == 720 and canvas["lit"] > 0,
                  f"the text screen is drawn ({canvas['lit']} lit pixels of 720x400)")
-    b.screenshot(os.path.join(screens, "web-boot.png"))
     wait_status(b, lambda s: s["mode"] == "13h", 20, "mode 13h")
     hashes = set()
     for _ in range(6):
@@ -494,13 +493,14 @@ SHOWN_OR_STARTED = "return !document.getElementById('start').hidden || " \
                    "(window.quarrytone !== undefined && window.quarrytone.status().started)"
 
 
-def check_start_button(b, check):
+def check_start_button(b, check, screens):
     shown = b.run("return !document.getElementById('start').hidden")
     s = status(b)
     check.expect(shown and not s["started"] and s["audio"]["state"] == "suspended",
                  f"before a gesture: start button shown, sound {s['audio']['state']}")
     b.click("#start")
     s = wait_status(b, lambda s: s["started"] and BOOT_TEXT in s["text"], 5, "a start")
+    b.screenshot(os.path.join(screens, "web-boot.png"))  # the warning gone with the click
     s = wait_status(b, lambda s: s["audio"]["state"] == "running", 5, "sound after the click")
     check.expect(True, "the start button starts the show with sound")
 
@@ -594,7 +594,7 @@ def run_checks(url, site, screens, module):
     session(check, url + "?autostart", PLAYING, whole_show)
     def started_by_hand(b):
         check_warning(b, check)
-        check_start_button(b, check)
+        check_start_button(b, check, screens)
         check_chosen_files(b, check, site)
         check_held_up(b, check)  # last: the page stays hidden after it
 

@@ -281,8 +281,10 @@ function positionAt(ms) {
 
 const positionText = (where) => (where ? `order ${where.order}, row ${where.row}` : '');
 
-// The timeline shows the sound being heard.
-function showPosition() {
+// The timeline shows the sound being heard; at the timer's `tick`, only
+// where no picture's frame has shown the clock's second yet (the order and
+// row then wait for the next picture or second).
+function showPosition(tick = false) {
   if (!machine || !state.started || state.seeking !== null) return;
   const song = state.song;
   let heard = machine.heardMachineMs(performance.now());
@@ -291,20 +293,20 @@ function showPosition() {
   heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
   state.heardMs = heard;
   state.where = positionAt(heard);
-  timeline.show(heard, positionText(state.where));
+  if (!tick || !timeline.showsSecondOf(heard)) timeline.show(heard, positionText(state.where));
 }
 
 // While the show plays, a timer looks again shortly after each of the
 // clock's seconds; paused, or once the run has ended, nothing moves and
 // nothing wakes the page.
 let timelineTimer = 0;
-function followShow() {
+function followShow(tick = false) {
   clearTimeout(timelineTimer);
   timelineTimer = 0;
-  showPosition();
+  showPosition(tick);
   if (state.started && !state.paused && state.exitCode === null) {
     const intoSecond = (state.heardMs || 0) % 1000;
-    timelineTimer = setTimeout(followShow, 1000 - intoSecond + kTimelineLateMs);
+    timelineTimer = setTimeout(() => followShow(true), 1000 - intoSecond + kTimelineLateMs);
   }
 }
 

@@ -67,6 +67,11 @@ export class Timeline {
 
   dragging() { return this.dragMs !== null; }
 
+  // Whether the clock shows the second of machine time `ms` already.
+  showsSecondOf(ms) {
+    return this.drawn !== null && this.drawn.ms === Math.floor(ms / kStepMs) * kStepMs;
+  }
+
   // What the timeline shows, as the page's figures report it.
   status() {
     return { max: this.song ? Math.ceil(this.song.endMs) : 0, value: this.ms,
