@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -163,7 +164,13 @@ void WavWriter::Start(double rate) {
     const auto header = HeaderBytes(header_rate_, 0);  // its sizes written again by Finish
     file_.Write(header.data(), header.size());
     if (!file_.Error().empty()) return;
-    if (!resampler_) behind_ = std::make_unique<WriteBehind>(file_, kBehindBytes);
+    if (!resampler_) {
+      try {
+        behind_ = std::make_unique<WriteBehind>(file_, kBehindBytes);
+      } catch (const std::system_error&) {
+        // No thread to be had: the file is written on the run's thread.
+      }
+    }
   }
   started_ = true;
   converter_ = RateConverter(rate);
