@@ -57,6 +57,10 @@ class HostHooks {
   // runs flat out. A real-time host sleeps here while the machine is ahead of
   // the wall clock.
   virtual void Pace(Time /*now*/) {}
+  // Whether the host does anything at Pace. Asked once, when the hooks are
+  // put together (HookFanOut::Add); one that does nothing there is not
+  // called there, which saves a recording a call per millisecond of music.
+  virtual bool WantsPace() const { return true; }
   // Called where the system only polls (keyboard test, retrace status, a
   // delay) and nothing can change before `next_event`. Returns the time to move
   // the clock to, from now up to next_event; a real-time host sleeps until

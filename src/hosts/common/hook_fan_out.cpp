@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+void HookFanOut::Add(HostHooks* hooks) {
+  hooks_.push_back(hooks);
+  if (hooks->WantsPace()) pacing_.push_back(hooks);
+}
+
 void HookFanOut::Console(std::string_view utf8) {
   for (HostHooks* h : hooks_) h->Console(utf8);
 }
@@ -19,7 +24,7 @@ void HookFanOut::Trace(const PortAccess& access) {
 }
 
 void HookFanOut::Pace(Time now) {
-  for (HostHooks* h : hooks_) h->Pace(now);
+  for (HostHooks* h : pacing_) h->Pace(now);
 }
 
 Time HookFanOut::Idle(Time now, Time next_event) {
