@@ -4,7 +4,10 @@
 
 void HookFanOut::Add(HostHooks* hooks) {
   hooks_.push_back(hooks);
-  if (hooks->WantsPace()) pacing_.push_back(hooks);
+  const Time interval = hooks->PaceInterval();
+  if (interval == kNever) return;
+  pacing_.push_back(hooks);
+  pace_interval_ = std::min(pace_interval_, interval);
 }
 
 void HookFanOut::Console(std::string_view utf8) {

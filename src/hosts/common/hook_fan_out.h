@@ -15,9 +15,10 @@ class HookFanOut : public HostHooks {
   void Frame(const VgaFrame& frame) override;
   void Audio(const int16_t* stereo, size_t frames, double frames_per_second) override;
   void Trace(const PortAccess& access) override;
-  // Only to the hooks that want it.
+  // Only to the hooks that do something there, as often as the most
+  // frequent of them asks.
   void Pace(Time now) override;
-  bool WantsPace() const override { return !pacing_.empty(); }
+  Time PaceInterval() const override { return pace_interval_; }
   // The earliest time any of the hooks wants the clock moved to.
   Time Idle(Time now, Time next_event) override;
   bool WantsFrames() const override;
@@ -27,4 +28,5 @@ class HookFanOut : public HostHooks {
  private:
   std::vector<HostHooks*> hooks_;
   std::vector<HostHooks*> pacing_;  // those of hooks_ that want Pace
+  Time pace_interval_ = kNever;
 };

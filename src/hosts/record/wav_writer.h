@@ -49,7 +49,7 @@ class WavWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
-  bool WantsPace() const override { return false; }
+  Time PaceInterval() const override { return kNever; }
   // The most stereo 16-bit frames a WAV file's header can count.
   static constexpr uint64_t kMostFrames = (0xFFFFFFFFull - 64) / 4;
 
