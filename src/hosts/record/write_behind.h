@@ -13,7 +13,10 @@
 // The run fills one block while the thread writes the other, so that the
 // file's writing (on tmpfs nearly all of it the kernel taking pages for the
 // file) overlaps the making of the sound instead of following it. The run
-// waits only when it has filled its block before the other is written.
+// waits only when it has filled its block before the other is written; where
+// the two threads may run on CPUs of their own it first spins for a moment,
+// since a write is nearly done by then and a thread put to sleep takes far
+// longer to wake (measured: 1 ms of the default song's 33).
 //
 // While one lives, the file is the thread's: its owner calls none of the
 // file's operations until Finish or Stop. Every write is the file's own,
@@ -40,6 +43,7 @@ class WriteBehind {
 
  private:
   void HandOver();
+  void AwaitTheWriter();
   void End(bool write_the_rest);
   void Run();
 
@@ -47,6 +51,8 @@ class WriteBehind {
   std::vector<std::byte> filling_, writing_;
   size_t filled_ = 0;
   size_t to_write_ = 0;  // bytes of writing_ handed over, 0 while the thread is idle
+  std::atomic<bool> writing_now_{false};  // to_write_ > 0, for the spin
+  bool spin_ = false;                     // two CPUs or more to run on
   bool closing_ = false;
   bool dropping_ = false;  // closing without writing what is handed over
   std::atomic<bool> failed_{false};
