@@ -15,9 +15,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# dpkg-shlibdeps sees only what is linked: the text font, and libsndfile,
-# which the recorder loads for FLAC alone, are named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data, libsndfile1")
+# dpkg-shlibdeps sees only what is linked: the text font, libsndfile, which
+# the recorder loads for FLAC alone, and libdeflate, which it loads for the
+# frames' checksums, are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data, libsndfile1, libdeflate0")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1990s PC music-and-picture show on an emulated PC")
 # The long description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "An S3M module played on an emulated wavetable sound card, with two-colour

@@ -2,7 +2,7 @@
 # ./run and ./test share. Sourced, not run.
 QUARRYTONE_PACKAGES="cmake g++ make pkg-config git googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libpng-dev libavcodec-dev libavformat-dev libswscale-dev libxxhash-dev
-  libsndfile1-dev libsamplerate0-dev libfreetype-dev zlib1g-dev console-data fonts-dejavu-core
+  libdeflate-dev libsndfile1-dev libsamplerate0-dev libfreetype-dev zlib1g-dev console-data fonts-dejavu-core
   help2man"
 # Used where present: the video checks (ffmpeg, ffprobe), the speed comparison, the windowed test,
 # the DOS build's checks.

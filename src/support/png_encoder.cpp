@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "support/frame_checksums.h"
 #include "support/output_file.h"
 
 namespace {
@@ -126,7 +127,7 @@ void PutChunk(std::vector<uint8_t>& bytes, const char (&type)[5], const uint8_t*
   bytes.insert(bytes.end(), type, type + 4);
   bytes.insert(bytes.end(), data, data + size);
   const auto* checked = bytes.data() + start;
-  PutUint32(bytes, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(size + 4))));
+  PutUint32(bytes, FrameCrc32(0, checked, size + 4));
 }
 
 int BitDepthFor(size_t palette_entries) {
@@ -180,30 +181,52 @@ bool IndexPixels(const uint32_t* pixels, size_t count, std::vector<uint8_t>& ind
   return true;
 }
 
+// zlib's deflate data with the frames' settings, wrapped here as zlib wraps
+// it: the header, whose window, level flags (none for run-length matching)
+// and check bits follow from those settings, and the Adler-32 of the rows,
+// summed many bytes at a time where zlib's takes one (FrameAdler32).
 std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const uint8_t* indices) {
+  static constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
+  constexpr size_t kFirstOutput = 8 * 1024;  // most pictures need no more
   const size_t data_size = (size_t{width} + 1) * height;
   if (width == 0 || height == 0 || data_size <= kMostDataForLibpng) return {};
   z_stream stream{};
-  if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
-  std::vector<uint8_t> compressed(deflateBound(&stream, static_cast<uLong>(data_size)));
-  stream.next_out = compressed.data();
-  stream.avail_out = static_cast<uInt>(compressed.size());
+  if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return {};
+  // Grown as zlib fills it: a buffer of the worst case's size was ten times
+  // what the show's pictures need, and all of it was touched.
+  std::vector<uint8_t> compressed(kFirstOutput);
+  std::copy(std::begin(kZlibHeader), std::end(kZlibHeader), compressed.begin());
+  size_t used = sizeof kZlibHeader;
+  uint32_t adler = 1;
+  // Hands zlib `size` bytes, or finishes the stream; deflate's output does
+  // not depend on how its input or its output space is split.
+  auto pack = [&](uint8_t* data, size_t size, int flush) {
+    adler = FrameAdler32(adler, data, size);
+    stream.next_in = data;
+    stream.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      if (used == compressed.size()) compressed.resize(compressed.size() * 2);
+      stream.next_out = compressed.data() + used;
+      stream.avail_out = static_cast<uInt>(compressed.size() - used);
+      const int status = deflate(&stream, flush);
+      used = compressed.size() - stream.avail_out;
+      if (status == Z_STREAM_END) return true;
+      if (status != Z_OK && status != Z_BUF_ERROR) return false;
+      if (flush == Z_NO_FLUSH && stream.avail_in == 0 && stream.avail_out != 0) return true;
+    }
+  };
   // The rows each after its filter byte, as libpng hands them to zlib, but
   // many at a time: a call of deflate for every row cost about as much as
-  // packing it. Deflate's output does not depend on how its input is split.
+  // packing it.
   std::array<uint8_t, 16384> block;
   size_t filled = 0;
   bool ok = true;
-  auto pack = [&] {
-    if (filled == 0) return;  // deflate takes no empty input
-    stream.next_in = block.data();
-    stream.avail_in = static_cast<uInt>(filled);
-    ok = ok && deflate(&stream, Z_NO_FLUSH) == Z_OK && stream.avail_in == 0;
-    filled = 0;
-  };
   auto put = [&](const uint8_t* data, size_t size) {
-    while (size != 0) {
-      if (filled == block.size()) pack();
+    while (size != 0 && ok) {
+      if (filled == block.size()) {
+        ok = pack(block.data(), filled, Z_NO_FLUSH);
+        filled = 0;
+      }
       const size_t part = std::min(size, block.size() - filled);
       std::copy_n(data, part, block.data() + filled);
       filled += part;
@@ -216,11 +239,13 @@ std::vector<uint8_t> CompressFrameIndices(uint16_t width, uint16_t height, const
     put(&kNoFilter, 1);
     put(indices + size_t{y} * width, width);
   }
-  pack();
-  ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  compressed.resize(ok ? stream.total_out : 0);
-  compressed.shrink_to_fit();  // kept for later frames: the bound is ten times the size
+  ok = ok && pack(block.data(), filled, Z_FINISH);
   deflateEnd(&stream);
+  if (!ok) return {};
+  compressed.resize(used);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    compressed.push_back(static_cast<uint8_t>(adler >> shift));
+  compressed.shrink_to_fit();  // kept for later frames
   return compressed;
 }
 

@@ -220,7 +220,7 @@ def main(argv):
             depends = fields["Depends"]
             check.expect(all(d in depends for d in ("libsdl2", "libpng16", "libfreetype",
                                                      "libavcodec", "libc6", "console-data",
-                                                     "libsndfile1")),
+                                                     "libsndfile1", "libdeflate0")),
                          f"Depends: {depends}")
             check.expect(FLASH_WARNING in fields["Description"].replace("\n ", " "),
                          "the description warns of the flashing")

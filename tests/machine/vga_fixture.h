@@ -18,7 +18,9 @@ struct FrameLog : HostHooks {
     uint32_t Pixel(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
   };
   std::vector<Kept> Frames;
-  bool KeepPixels = true;  // a copy of every frame's pixels, changed or not
+  bool KeepPixels = true;    // a copy of every frame's pixels, changed or not
+  bool DrawsIndexed = true;  // as the frame writer, which takes mode 13h as indices
+  bool WantsPixelsOfIndexedFrames() const override { return DrawsIndexed; }
   void Frame(const VgaFrame& f) override {
     Frames.push_back({f.Number, f.At, f.Changed, f.Width, f.Height, {}});
     if (KeepPixels) Frames.back().Pixels.assign(f.Pixels, f.Pixels + size_t{f.Width} * f.Height);

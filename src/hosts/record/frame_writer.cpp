@@ -1,8 +1,10 @@
 #include "hosts/record/frame_writer.h"
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -76,6 +78,7 @@ std::string FrameWriter::Open(const fs::path& folder, bool overwrite, uint32_t s
   // the peak still moved by half a megabyte from run to run.
   ::mallopt(M_ARENA_MAX, 1);
   const StopSignalsBlocked for_the_run_alone;
+  watch_ = AllowedCpus() > 2;
   for (unsigned i = 0; i < PoolSize(); ++i) workers_.emplace_back([this] { Work(); });
   return {};
 }
@@ -93,27 +96,38 @@ void FrameWriter::Frame(const VgaFrame& frame) {
   if (have_last_ && same_size && !frame.Changed) return;
   if (!indexed && have_last_ && same_size && last_drawn_ && SameAsLastKept(frame)) return;
   Keep(frame, indexed);
-  std::unique_lock lock(mutex_);
-  room_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
-  Job job{queued_++, frame.Number, frame.Width, frame.Height, {}, {}, {}};
-  const size_t count = size_t{frame.Width} * frame.Height;
+  Job job{0, frame.Number, frame.Width, frame.Height, {}, {}};
   if (indexed) {
     // Written as it came, which spares the worker from finding the colours of
-    // 64,000 pixels.
-    if (!spare_indices_.empty()) {
-      job.Indices = std::move(spare_indices_.back());
-      spare_indices_.pop_back();
-    }
-    job.Indices.assign(frame.Indices, frame.Indices + count);
-    job.Colours.assign(frame.Colours, frame.Colours + 256);
+    // 64,000 pixels; copied with the lock free, so that no worker waits.
+    job.Indexed = SpareIndexed();
+    job.Indexed->Indices.assign(frame.Indices, frame.Indices + size_t{frame.Width} * frame.Height);
+    std::copy_n(frame.Colours, job.Indexed->Colours.size(), job.Indexed->Colours.begin());
   } else {
     job.Drawn = last_drawn_;
   }
-  queue_.push_back(std::move(job));
-  // A worker woken drains the queue before it sleeps again: waking one for a
-  // few frames at a time spares the run most of the wake-ups. Finish wakes
-  // them all for the last few.
-  if (queue_.size() >= kWakeAt) jobs_.notify_one();
+  bool wake = false;
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
+    job.Sequence = queued_++;
+    queue_.push_back(std::move(job));
+    waiting_.store(queue_.size(), std::memory_order_release);
+    // A worker woken drains the queue before it sleeps again: waking one for
+    // a few frames at a time spares the run most of the wake-ups, and while
+    // a worker watches for frames nobody needs waking. Finish wakes them all
+    // for the last few.
+    wake = queue_.size() >= kWakeAt && !watching_;
+  }
+  if (wake) jobs_.notify_one();
+}
+
+std::unique_ptr<FrameWriter::IndexedFrame> FrameWriter::SpareIndexed() {
+  std::lock_guard lock(mutex_);
+  if (spare_indexed_.empty()) return std::make_unique<IndexedFrame>();
+  std::unique_ptr<IndexedFrame> spare = std::move(spare_indexed_.back());
+  spare_indexed_.pop_back();
+  return spare;
 }
 
 std::string FrameWriter::Finish(bool keep) {
@@ -165,7 +179,40 @@ void FrameWriter::Keep(const VgaFrame& frame, bool indexed) {
   last_width_ = frame.Width;
   last_height_ = frame.Height;
   last_drawn_.reset();
-  if (!indexed) last_drawn_ = Drawn(frame);
+  if (indexed) return;
+  // A drawn screen after pictures (the credits): their index buffers are
+  // given back for the screen's own.
+  {
+    std::lock_guard lock(mutex_);
+    std::vector<std::unique_ptr<IndexedFrame>>().swap(spare_indexed_);
+  }
+  last_drawn_ = Drawn(frame);
+}
+
+// One idle worker at a time stays awake for a while before it sleeps,
+// taking the run's next frames without a wake-up, which cost the run a
+// system call and another CPU's wake every few frames. Only with CPUs to
+// spare: on one or two it would take the time of the run or of a worker.
+void FrameWriter::Watch(std::unique_lock<std::mutex>& lock) {
+  watching_ = true;
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + kWatchFor;
+  // The clock is read every few dozen looks: reading it cost more than looking.
+  for (unsigned looks = 1;
+       waiting_.load(std::memory_order_acquire) == 0 && !closing_.load(std::memory_order_relaxed);
+       ++looks) {
+    if (looks % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+    __builtin_ia32_pause();
+  }
+  lock.lock();
+  watching_ = false;
+}
+
+// The CPUs the process may run on, which taskset narrows.
+unsigned FrameWriter::AllowedCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+  return static_cast<unsigned>(CPU_COUNT(&set));
 }
 
 unsigned FrameWriter::PoolSize() {
@@ -183,12 +230,13 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
   };
   std::vector<uint8_t> indices;
   std::vector<uint32_t> pixels;
-  if (!job.Indices.empty()) {
-    const uint8_t* picture = fitted(job.Indices, indices);
+  if (job.Indexed) {
+    const IndexedFrame& frame = *job.Indexed;
+    const uint8_t* picture = fitted(frame.Indices, indices);
     if (auto compressed = compressed_.Compressed(size.Width, size.Height, picture))
-      return PalettedPngFromCompressed(size.Width, size.Height, job.Colours.data(), 256,
+      return PalettedPngFromCompressed(size.Width, size.Height, frame.Colours.data(), 256,
                                        *compressed);
-    return EncodeIndexedPng(size.Width, size.Height, picture, job.Colours.data());
+    return EncodeIndexedPng(size.Width, size.Height, picture, frame.Colours.data());
   }
   const DrawnFrame& drawn = *job.Drawn;
   if (!drawn.Pixels.empty())
@@ -203,13 +251,18 @@ std::vector<uint8_t> FrameWriter::Encode(const Job& job) {
 void FrameWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (watch_ && queue_.empty() && !closing_ && !watching_) Watch(lock);
     jobs_.wait(lock, [this] { return closing_ || !queue_.empty(); });
     if (queue_.empty()) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    room_.notify_one();  // only the run waits for room
+    waiting_.store(queue_.size(), std::memory_order_release);
+    // Help for the frames still waiting is woken from here, not by the run.
+    const bool help = queue_.size() >= kWakeAt && !watching_;
     const bool failed_before = !error_.empty();
     lock.unlock();
+    room_.notify_one();  // only the run waits for room
+    if (help) jobs_.notify_one();
     const std::string name = FileName(job.Number);
     std::string error;
     // The hidden folder is this writer's own: no side file needed there.
@@ -224,6 +277,6 @@ void FrameWriter::Work() {
       error_ = std::move(error);
       error_sequence_ = job.Sequence;
     }
-    if (!job.Indices.empty()) spare_indices_.push_back(std::move(job.Indices));
+    if (job.Indexed) spare_indexed_.push_back(std::move(job.Indexed));
   }
 }

@@ -10,6 +10,9 @@
 // leaves the folder as it found it; two recorders never mix their frames.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,6 +69,13 @@ class FrameWriter : public HostHooks {
     std::vector<uint32_t> Pixels;  // when there are more colours
   };
 
+  // A frame that came indexed, as it came; kept for the next such frame
+  // once written, so the run allocates nothing for it.
+  struct IndexedFrame {
+    std::vector<uint8_t> Indices;
+    std::array<uint32_t, 256> Colours;
+  };
+
   struct Job {
     uint64_t Sequence;  // the order in which the frame came
     uint64_t Number;
@@ -73,20 +83,26 @@ class FrameWriter : public HostHooks {
     // Unless the frame came as indices; the same as last_drawn_ while no
     // later frame was kept, so such a frame is held once.
     std::shared_ptr<const DrawnFrame> Drawn;
-    std::vector<uint8_t> Indices;  // with Colours, when the frame came indexed
-    std::vector<uint32_t> Colours;
+    std::unique_ptr<IndexedFrame> Indexed;  // when the frame came indexed
   };
 
   bool SameAsLastKept(const VgaFrame& frame) const;
   static std::shared_ptr<const DrawnFrame> Drawn(const VgaFrame& frame);
   void Keep(const VgaFrame& frame, bool indexed);
+  std::unique_ptr<IndexedFrame> SpareIndexed();
   void Work();
+  void Watch(std::unique_lock<std::mutex>& lock);
   std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
+  static unsigned AllowedCpus();
 
-  static constexpr size_t kQueueLimit = 8;  // frames waiting; the run waits beyond
-  static constexpr size_t kWakeAt = 4;      // frames waiting before a worker is woken
-  static constexpr unsigned kMostWorkers = 4;
+  // Frames waiting; the run waits beyond. With a worker watching for them
+  // the run seldom waits at all, and each one waiting holds its indices.
+  static constexpr size_t kQueueLimit = 4;
+  static constexpr size_t kWakeAt = 3;  // frames waiting before a worker is woken
+  static constexpr unsigned kMostWorkers = 6;
+  // How long an idle worker watches for the next frame before it sleeps.
+  static constexpr std::chrono::microseconds kWatchFor{300};
 
   static std::string BusyMessage(const std::filesystem::path& folder);
 
@@ -101,12 +117,15 @@ class FrameWriter : public HostHooks {
   std::condition_variable jobs_;  // a job queued, or closing
   std::condition_variable room_;  // room in the queue
   std::deque<Job> queue_;
-  uint64_t queued_ = 0;                              // jobs queued so far: the next one's sequence
-  std::vector<std::vector<uint8_t>> spare_indices_;  // index buffers for reuse
+  uint64_t queued_ = 0;  // jobs queued so far: the next one's sequence
+  std::vector<std::unique_ptr<IndexedFrame>> spare_indexed_;  // for reuse
   // About 40 of the default show's pictures: three in five of its frames
   // show indices an earlier frame had, most of them not the frame before.
   CompressedIndexCache compressed_{1 << 18};
-  bool closing_ = false;
+  std::atomic<bool> closing_ = false;
+  bool watch_ = false;               // an idle worker may watch for frames awake
+  bool watching_ = false;            // one does
+  std::atomic<size_t> waiting_ = 0;  // queue_.size(), for the watching worker
   std::string error_;
   uint64_t error_sequence_ = UINT64_MAX;  // the frame error_ is about: the earliest that failed
   std::vector<std::thread> workers_;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t height,
                            const Renderer& render, const uint8_t* indices,
@@ -14,6 +19,7 @@ void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t he
     if (changed) KeepIndexed(width, height, indices, colours);
     dirty_ = false;
   } else if (dirty_) {
+    if (gave_back_) TakeBuffersBack();
     pixels_.resize(static_cast<size_t>(width) * height);  // the renderer writes every pixel
     render(pixels_.data());
     changed =
@@ -43,12 +49,29 @@ bool FrameOutput::ChangedIndexed(uint16_t width, uint16_t height, const uint8_t*
                                  const uint32_t* colours) const {
   if (!shown_any_ || !indexed_ || width != width_ || height != height_) return true;
   const size_t count = size_t{width} * height;
-  if (std::equal(indices, indices + count, shown_indices_.begin()) &&
-      std::equal(colours, colours + 256, shown_colours_.begin())) {
+  const uint8_t* shown = shown_indices_.data();
+  if (!std::equal(colours, colours + 256, shown_colours_.begin())) {
+    for (size_t i = 0; i < count; ++i) {
+      if (colours[indices[i]] != shown_colours_[shown[i]]) return true;
+    }
     return false;
   }
-  for (size_t i = 0; i < count; ++i) {
-    if (colours[indices[i]] != shown_colours_[shown_indices_[i]]) return true;
+  // With the same colours only a changed index can change a pixel: the
+  // indices are passed over eight at a time up to the next that differs.
+  for (size_t at = 0; at < count;) {
+    uint64_t now_word = 0, shown_word = 0;
+    if (count - at >= sizeof now_word) {
+      std::memcpy(&now_word, indices + at, sizeof now_word);
+      std::memcpy(&shown_word, shown + at, sizeof shown_word);
+      if (now_word == shown_word) {
+        at += sizeof now_word;
+        continue;
+      }
+    }
+    const size_t end = std::min(count, at + sizeof now_word);
+    for (; at < end; ++at) {
+      if (colours[indices[at]] != colours[shown[at]]) return true;
+    }
   }
   return false;
 }
@@ -62,6 +85,24 @@ void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const uint8_t* in
   indexed_ = true;
   shown_indices_.assign(indices, indices + size_t{width} * height);
   shown_colours_.assign(colours, colours + 256);
+  // What a drawn screen needs is given back while indices are shown: for
+  // the text screen, 1.4 MB the frame writer's workers can use.
+  gave_back_ = true;
+  std::vector<uint32_t>().swap(pixels_);
+  std::vector<uint8_t>().swap(kept_indices_);
+  std::vector<uint32_t>().swap(kept_colours_);
+  std::vector<uint32_t>().swap(kept_pixels_);
+}
+
+// The pictures' frames leave the allocator holding the most their host's
+// threads ever took at once (the frame writer's workers): that is given back
+// to the system before the screen's buffers are taken again, so that they do
+// not come on top of it (0.5 MB lower peak for the show's credits).
+void FrameOutput::TakeBuffersBack() {
+  gave_back_ = false;
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
 }
 
 bool FrameOutput::SameAsKept() const {

@@ -22,6 +22,9 @@ class FrameOutput {
   bool HasHost() const { return hooks_ != nullptr; }
   // Something that may show on the screen was changed.
   void MarkDirty() { dirty_ = true; }
+  // Whether the next hand-over looks at the picture: only then are its
+  // indices and colours read.
+  bool Dirty() const { return dirty_; }
   // Hands over frame `number`, retrace at `at`, rendering first if dirty.
   // In mode 13h `indices` and `colours` (256) are the picture before the DAC;
   // both null in text mode.
@@ -38,16 +41,19 @@ class FrameOutput {
   // Whether pixels_ shows what kept_ holds, and keeping it there.
   bool SameAsKept() const;
   void KeepPixels();
+  void TakeBuffersBack();
 
   HostHooks* hooks_;
   bool draw_indexed_;          // a host reads the pixels of indexed frames
   bool pixels_shown_ = false;  // pixels_ holds the picture last handed over
   bool dirty_ = true;
+  bool gave_back_ = false;  // the drawn screen's buffers, for indexed frames
   bool shown_any_ = false;
   uint16_t width_ = 0;
   uint16_t height_ = 0;
   // The last render, which is the picture handed over when it shows the same
-  // as the one before.
+  // as the one before. This and the kept picture below are given back while
+  // a host that takes indices without pixels is shown indexed frames.
   std::vector<uint32_t> pixels_;
   // The picture last handed over as pixels, to compare the next render with:
   // as indices into its colours where it has at most 256 (a text screen has

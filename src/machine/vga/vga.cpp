@@ -194,11 +194,13 @@ void Vga::HandOverFrame() {
                       [this](uint32_t* pixels) { Render(pixels); });
     return;
   }
+  // The colours matter only where something may have changed: the output
+  // looks at a frame's picture then alone.
   std::array<uint32_t, 256> colours;
-  screen::GraphicsColours(s.Palette, s.PixelMask, colours.data());
+  if (s.Output.Dirty()) screen::GraphicsColours(s.Palette, s.PixelMask, colours.data());
   s.Output.HandOver(
       s.NextFrame, s.NextFrameAt, width, height, [this](uint32_t* pixels) { Render(pixels); },
-      s.Memory.data(), colours.data());
+      s.Memory.data(), s.Output.Dirty() ? colours.data() : nullptr);
 }
 
 void Vga::Render(uint32_t* pixels) {
