@@ -25,7 +25,10 @@
 #
 # Environment: RUNS (default 5), BENCH_CPU (a CPU number: every audio-only run
 # pinned to it, which takes the host's moves between CPUs out of the
-# figures; default: not pinned), RECORDER (default
+# figures; or a list such as 5,6: the recorder's audio-only run, which writes
+# its WAV on a thread of its own beside the machine, pinned to the whole
+# list, the players, which run on one thread, and the floor to its first
+# CPU; default: not pinned), RECORDER (default
 # build/release/show/quarrytone-record), WRITE_FLOOR (default
 # build/release/bench/write_floor), QUARRYTONE_MODULES_DIR, BENCH_TMPDIR
 # (default /dev/shm, else the system's).
@@ -75,7 +78,10 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 run_program() {
   local status=0 wrap=() pin=()
   [[ -z ${PEAK:-} ]] || wrap=(/usr/bin/time -f %M -o peak.txt)
-  [[ -z ${BENCH_CPU:-} ]] || pin=(taskset -c "$BENCH_CPU")
+  if [[ -n ${BENCH_CPU:-} ]]; then
+    pin=(taskset -c "${BENCH_CPU%%[,-]*}")
+    [[ $1 != ours ]] || pin=(taskset -c "$BENCH_CPU")
+  fi
   wrap+=("${pin[@]}")
   case $1 in
     ours) "${wrap[@]}" "$recorder" --wav ours.wav --max-seconds "$limit" >/dev/null || status=$? ;;

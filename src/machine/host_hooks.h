@@ -53,10 +53,15 @@ class HostHooks {
   // 13h). One that keeps to Indices and Colours there saves the machine
   // drawing them. Asked once, like the two above.
   virtual bool WantsPixelsOfIndexedFrames() const { return true; }
-  // Called at least once per millisecond of machine time while the machine
-  // runs flat out. A real-time host sleeps here while the machine is ahead of
-  // the wall clock.
+  // Called at least once per PaceInterval() of machine time while the
+  // machine runs flat out. A real-time host sleeps here while the machine is
+  // ahead of the wall clock.
   virtual void Pace(Time /*now*/) {}
+  // The most machine time the host lets pass between two Pace calls; kNever
+  // for one that does nothing there, which is then not called. Asked once,
+  // when the machine is built (by a fan-out, when the hook is added). A
+  // recording needs no millisecond steps: each costs the machine an event.
+  virtual Time PaceInterval() const { return kMillisecond; }
   // Called where the system only polls (keyboard test, retrace status, a
   // delay) and nothing can change before `next_event`. Returns the time to move
   // the clock to, from now up to next_event; a real-time host sleeps until

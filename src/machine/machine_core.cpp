@@ -20,6 +20,9 @@ struct RunStopped {};
 MachineCore::MachineCore(const MachineConfig& config, HostHooks* hooks)
     : config_(config),
       hooks_(hooks != nullptr ? *hooks : default_hooks_),
+      // Never less than a microsecond: a smaller step would be an event at
+      // every operation.
+      pace_interval_(std::max(hooks_.PaceInterval(), kMicrosecond)),
       pit_(0),
       vga_(std::make_unique<Vga>(&hooks_)),
       card_(config.CardPresent
@@ -63,7 +66,7 @@ void MachineCore::ResetForRun() {
   heap_.Reset();
   files_.CloseAll();
   next_retrace_ = NextRetraceAfter(Now());
-  next_pace_ = Now() + kMillisecond;
+  next_pace_ = NextPaceAfter(Now());
   console_writes_ = 0;
   RescheduleEvents();
 }
@@ -85,7 +88,7 @@ void MachineCore::HandleEventsAt(Time t) {
   if (next_retrace_ <= t) CatchUpDevices(t);
   if (keyboard_.NextArrival() <= t) keyboard_.Arrive(t);
   if (next_pace_ <= t) {
-    next_pace_ = t + kMillisecond;
+    next_pace_ = NextPaceAfter(t);
     hooks_.Pace(t);
   }
   RescheduleEvents();
@@ -180,6 +183,10 @@ void MachineCore::RaiseSoftwareInterrupt(uint8_t vector) {
   if (InterruptHandler handler = cpu_.Vector(vector)) handler();
   cpu_.SetInterruptFlag(flag);  // the interrupt return restores the flags
   Advance(costs::kInterruptCall);
+}
+
+Time MachineCore::NextPaceAfter(Time t) const {
+  return pace_interval_ >= kNever - t ? kNever : t + pace_interval_;
 }
 
 void MachineCore::CatchUpDevices(Time t) {

@@ -120,6 +120,7 @@ class MachineCore {
   void RunHardwareHandler(uint8_t vector);
   void CatchUpDevices(Time t);
   Time NextRetraceAfter(Time t) const;
+  Time NextPaceAfter(Time t) const;
   bool TimerCouldInterrupt() const;
   Time IdleHorizon() const;
   void IdleOnce();
@@ -139,6 +140,7 @@ class MachineCore {
   };
   NoHost default_hooks_;
   HostHooks& hooks_;
+  Time pace_interval_;  // the hooks' PaceInterval(), asked once
   Clock clock_;
   Cpu cpu_;
   Pic pic_;

@@ -13,6 +13,7 @@ class ConsoleWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
+  Time PaceInterval() const override { return kNever; }
   explicit ConsoleWriter(std::FILE* out) : out_(out) {}
   ~ConsoleWriter() override;
   ConsoleWriter(const ConsoleWriter&) = delete;

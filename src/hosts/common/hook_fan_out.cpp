@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+void HookFanOut::Add(HostHooks* hooks) {
+  hooks_.push_back(hooks);
+  const Time interval = hooks->PaceInterval();
+  if (interval == kNever) return;
+  pacing_.push_back(hooks);
+  pace_interval_ = std::min(pace_interval_, interval);
+}
+
 void HookFanOut::Console(std::string_view utf8) {
   for (HostHooks* h : hooks_) h->Console(utf8);
 }
@@ -19,7 +27,7 @@ void HookFanOut::Trace(const PortAccess& access) {
 }
 
 void HookFanOut::Pace(Time now) {
-  for (HostHooks* h : hooks_) h->Pace(now);
+  for (HostHooks* h : pacing_) h->Pace(now);
 }
 
 Time HookFanOut::Idle(Time now, Time next_event) {

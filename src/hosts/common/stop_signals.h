@@ -47,5 +47,8 @@ class InterruptOnSignal : public HostHooks {
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
   void Pace(Time now) override;
+  // A stop is taken within 10 ms of machine time: microseconds of wall time
+  // at a recording's speed.
+  Time PaceInterval() const override { return 10 * kMillisecond; }
   Time Idle(Time now, Time next_event) override;
 };

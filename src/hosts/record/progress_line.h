@@ -36,6 +36,7 @@ class ProgressLine : public HostHooks {
   // Add before the console writer, so that the line is gone before the text comes.
   void Console(std::string_view utf8) override;
   void Pace(Time now) override;
+  Time PaceInterval() const override { return terminal_ ? kMillisecond : kNever; }
   void Clear();
 
   // "machine time 1:23.4 of 3:58.0 (35%), 187x real time, 0:01 left", or

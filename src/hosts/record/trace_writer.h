@@ -16,6 +16,7 @@ std::string FormatTraceLine(const PortAccess& access);
 class TraceWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
+  Time PaceInterval() const override { return kNever; }
   std::string Open(const std::filesystem::path& path) { return file_.Create(path); }
   void Trace(const PortAccess& access) override;
   // With `keep`, writes what is buffered and moves the file into place; else

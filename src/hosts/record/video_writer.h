@@ -22,6 +22,7 @@
 class VideoWriter : public HostHooks {
  public:
   bool WantsTrace() const override { return false; }
+  Time PaceInterval() const override { return kNever; }
   bool WantsPixelsOfIndexedFrames() const override { return false; }
   static constexpr uint16_t kWidth = 720;
   static constexpr uint16_t kHeight = 400;

@@ -5,12 +5,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
 constexpr int kChannels = 2;
 constexpr int kBytesPerFrame = kChannels * 2;
 constexpr size_t kHeaderBytes = 44;
+// The samples go out as they are held: the file is little-endian, as the
+// hosts this runs on are.
+static_assert(std::endian::native == std::endian::little);
 
 bool AllZero(const int16_t* samples, size_t count) {
   return std::all_of(samples, samples + count, [](int16_t s) { return s == 0; });
@@ -60,7 +64,7 @@ std::string WavWriter::Open(const std::filesystem::path& path, SoundFileFormat f
 }
 
 void WavWriter::Audio(const int16_t* stereo, size_t frames, double frames_per_second) {
-  if (frames == 0 || !(frames_per_second > 0) || !file_.Error().empty()) return;
+  if (frames == 0 || !(frames_per_second > 0) || Failing()) return;
   last_rate_ = frames_per_second;
   if (!started_) {
     if (AllZero(stereo, frames * 2)) {
@@ -94,8 +98,11 @@ void WavWriter::WriteAtFileRate(const int16_t* stereo, size_t frames) {
   WriteFrames(resampled_.data(), resampled_.size() / 2);
 }
 
+bool WavWriter::Failing() const { return behind_ ? behind_->Failed() : !file_.Error().empty(); }
+
 std::string WavWriter::Finish(bool keep) {
   if (!keep) {
+    behind_.reset();  // before the file goes
     file_.Discard();
     return {};
   }
@@ -103,6 +110,10 @@ std::string WavWriter::Finish(bool keep) {
   if (started_) {
     WriteAtFileRate(nullptr, 0);  // what the resampler still holds
     Drain();
+    if (behind_) {
+      behind_->Finish();
+      behind_.reset();
+    }
     if (flac_ != nullptr && frames_written_ == 0) {
       // libsndfile writes a FLAC file's header with its first frame only: a
       // run with no sound at all gets one silent frame, not an empty file.
@@ -153,6 +164,13 @@ void WavWriter::Start(double rate) {
     const auto header = HeaderBytes(header_rate_, 0);  // its sizes written again by Finish
     file_.Write(header.data(), header.size());
     if (!file_.Error().empty()) return;
+    if (!resampler_) {
+      try {
+        behind_ = std::make_unique<WriteBehind>(file_, kBehindBytes);
+      } catch (const std::system_error&) {
+        // No thread to be had: the file is written on the run's thread.
+      }
+    }
   }
   started_ = true;
   converter_ = RateConverter(rate);
@@ -160,12 +178,16 @@ void WavWriter::Start(double rate) {
 }
 
 void WavWriter::WriteFrames(const int16_t* stereo, size_t frames) {
-  if (!file_.Error().empty() || full_ || frames == 0) return;
+  if (Failing() || full_ || frames == 0) return;
   if (frames >= most_frames_ - frames_written_) {
     frames = static_cast<size_t>(most_frames_ - frames_written_);
     full_ = true;
   }
   frames_written_ += frames;
+  if (behind_) {  // blocks of its own: no second copy through unwritten_
+    behind_->Add(stereo, frames * kBytesPerFrame);
+    return;
+  }
   // The card hands over a few hundred frames at a time; the file gets them in
   // writes of kWriteFrames, which cost the system far less.
   if (unwritten_.size() + 2 * frames > 2 * kWriteFrames) Drain();
@@ -182,10 +204,7 @@ void WavWriter::Drain() {
   unwritten_.clear();
 }
 
-// The samples go out as they are held: the file is little-endian, as the
-// hosts this runs on are.
 void WavWriter::Write(const int16_t* stereo, size_t frames) {
-  static_assert(std::endian::native == std::endian::little);
   if (flac_ == nullptr) {
     file_.Write(stereo, frames * kBytesPerFrame);
     return;
@@ -204,7 +223,7 @@ void WavWriter::WriteHeader() {
 void WavWriter::WriteSilence(uint64_t frames) {
   static constexpr size_t kChunk = 4096;
   const std::vector<int16_t> zeros(kChunk * 2, 0);
-  while (frames > 0 && file_.Error().empty() && !full_) {
+  while (frames > 0 && !Failing() && !full_) {
     size_t now = static_cast<size_t>(std::min<uint64_t>(frames, kChunk));
     WriteFrames(zeros.data(), now);
     frames -= now;

@@ -11,6 +11,7 @@
 #include "hosts/common/rate_converter.h"
 #include "hosts/record/resampler.h"
 #include "hosts/record/sound_file_library.h"
+#include "hosts/record/write_behind.h"
 #include "machine/host_hooks.h"
 #include "support/output_file.h"
 
@@ -35,6 +36,10 @@
 // on their number. Asked for another rate, the frames at the card's rate are
 // resampled to it (libsamplerate) before they are written; the card's own
 // rate, the default, is written exactly.
+//
+// A WAV file at the card's rate, the usual case, is written one block behind
+// on a thread of its own (write_behind.h); FLAC and resampled sound are
+// written on the run's thread.
 struct SoundFileFormat {
   bool Flac = false;
   std::optional<int> Rate;  // else the card's, rounded to whole hertz
@@ -44,6 +49,7 @@ class WavWriter : public HostHooks {
  public:
   bool WantsFrames() const override { return false; }
   bool WantsTrace() const override { return false; }
+  Time PaceInterval() const override { return kNever; }
   // The most stereo 16-bit frames a WAV file's header can count.
   static constexpr uint64_t kMostFrames = (0xFFFFFFFFull - 64) / 4;
 
@@ -72,10 +78,14 @@ class WavWriter : public HostHooks {
   void Drain();
   void Write(const int16_t* stereo, size_t frames);
   void WriteHeader();
+  // A write has failed; safe while the writing thread runs.
+  bool Failing() const;
 
   // 256 KiB a write: a long run makes a few hundred writes, not thousands
   // (measured: 32 KiB writes cost the default song about 1 ms more).
   static constexpr size_t kWriteFrames = 65536;
+  // The blocks written behind the run; two of them are held.
+  static constexpr size_t kBehindBytes = 128 * 1024;
 
   void WriteAtFileRate(const int16_t* stereo, size_t frames);
 
@@ -94,5 +104,6 @@ class WavWriter : public HostHooks {
   double last_rate_ = 44100;
   double silent_seconds_ = 0;  // heard before the file's rate was known
   std::vector<int16_t> converted_;
-  std::vector<int16_t> unwritten_;  // frames taken but not yet written
+  std::vector<int16_t> unwritten_;       // frames taken but not yet written
+  std::unique_ptr<WriteBehind> behind_;  // declared after file_: ends before it
 };

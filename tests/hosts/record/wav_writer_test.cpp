@@ -1,11 +1,14 @@
 #include "hosts/record/wav_writer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -170,6 +173,82 @@ TEST(WavWriter, ReportsAFailedWrite) {
   const std::vector<int16_t> sound = Ramp(20000, 1);
   writer.Audio(sound.data(), 20000, 44100);
   EXPECT_NE(writer.Finish(true), "");
+}
+
+// Frames that never repeat: the left sample counts up, the right counts the
+// left's wraps, so a block lost, doubled or swapped shows wherever it falls.
+std::vector<int16_t> Counting(uint32_t first, size_t frames) {
+  std::vector<int16_t> samples;
+  for (uint32_t i = first; i < first + frames; ++i) {
+    samples.push_back(static_cast<int16_t>(i & 0xFFFF));
+    samples.push_back(static_cast<int16_t>(i >> 16));
+  }
+  return samples;
+}
+
+// Chunks of many sizes, one larger than the two blocks the file is written
+// through, and a last block left partly filled.
+constexpr size_t kChunks[] = {1, 367, 4096, 70001, 50000, 13, 32768, 65536, 9999, 41160, 2};
+
+size_t WriteCountingChunks(WavWriter& writer) {
+  uint32_t at = 0;
+  for (size_t frames : kChunks) {
+    const std::vector<int16_t> chunk = Counting(at + 1, frames);  // frame 0 would be silence
+    writer.Audio(chunk.data(), frames, 41160);
+    at += static_cast<uint32_t>(frames);
+  }
+  return at;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(WavWriter, KeepsEveryFrameInOrderWhateverTheChunks) {
+  TempDirectory folder;
+  WavWriter writer;
+  ASSERT_EQ(writer.Open(folder.Path() / "out.wav"), "");
+  const size_t frames = WriteCountingChunks(writer);
+  ASSERT_EQ(writer.Finish(true), "");
+  const WavContents wav = ReadWav(folder.Path() / "out.wav");
+  EXPECT_EQ(wav.Info.frames, static_cast<sf_count_t>(frames));
+  EXPECT_TRUE(wav.Samples == Counting(1, frames));
+}
+
+// A write that fails in mid-run (here at a file size limit, as a full disk
+// would: one short write, then a refusal) is reported as it happened, and the
+// file that had the name keeps it, whole; so does a run that is discarded.
+TEST(WavWriter, AFailedOrDiscardedRunLeavesTheOldFileAsItWas) {
+  TempDirectory folder;
+  const auto path = folder.Path() / "out.wav";
+  std::ofstream(path) << "the old file";
+  {
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit limit{}, before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    limit = before;
+    limit.rlim_cur = 300000;  // past two blocks, inside the third
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    WavWriter writer;
+    ASSERT_EQ(writer.Open(path), "");
+    WriteCountingChunks(writer);
+    const std::string error = writer.Finish(true);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(error, "cannot write " + path.string() + ": " + std::strerror(EFBIG));
+  }
+  {
+    WavWriter writer;
+    ASSERT_EQ(writer.Open(path), "");
+    WriteCountingChunks(writer);
+    EXPECT_EQ(writer.Finish(false), "");
+  }
+  EXPECT_EQ(ReadText(path), "the old file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST(WavWriter, WritesThePlainHeaderAndTheSamplesAsTheyCame) {
