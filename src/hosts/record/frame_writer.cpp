@@ -1,7 +1,6 @@
 #include "hosts/record/frame_writer.h"
 
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "hosts/common/stop_signals.h"
+#include "hosts/record/cpu_share.h"
 #include "hosts/record/output_scale.h"
 #include "support/png_encoder.h"
 #include "support/side_files.h"
@@ -202,17 +202,10 @@ void FrameWriter::Watch(std::unique_lock<std::mutex>& lock) {
        waiting_.load(std::memory_order_acquire) == 0 && !closing_.load(std::memory_order_relaxed);
        ++looks) {
     if (looks % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
-    __builtin_ia32_pause();
+    SpinPause();
   }
   lock.lock();
   watching_ = false;
-}
-
-// The CPUs the process may run on, which taskset narrows.
-unsigned FrameWriter::AllowedCpus() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
-  return static_cast<unsigned>(CPU_COUNT(&set));
 }
 
 unsigned FrameWriter::PoolSize() {

@@ -94,7 +94,6 @@ class FrameWriter : public HostHooks {
   void Watch(std::unique_lock<std::mutex>& lock);
   std::vector<uint8_t> Encode(const Job& job);
   static unsigned PoolSize();
-  static unsigned AllowedCpus();
 
   // Frames waiting; the run waits beyond. With a worker watching for them
   // the run seldom waits at all, and each one waiting holds its indices.

@@ -1,17 +1,15 @@
 #include "hosts/record/write_behind.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "hosts/common/stop_signals.h"
+#include "hosts/record/cpu_share.h"
 
 WriteBehind::WriteBehind(OutputFile& file, size_t block_bytes)
     : file_(file), filling_(block_bytes), writing_(block_bytes) {
-  cpu_set_t allowed;
-  spin_ = sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= 2;
+  spin_ = AllowedCpus() >= 2;
   const StopSignalsBlocked for_the_run_alone;
   thread_ = std::thread([this] { Run(); });
 }
@@ -35,9 +33,7 @@ void WriteBehind::AwaitTheWriter() {
   constexpr auto kLongestSpin = std::chrono::microseconds(100);
   const auto until = std::chrono::steady_clock::now() + kLongestSpin;
   while (writing_now_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    SpinPause();
   }
 }
 
