@@ -117,46 +117,60 @@ TEST(VgaTextModeFrames, GraphicsWritesDoNotShow) {
   EXPECT_FALSE(log.Frames[1].Changed);
 }
 
-// A host that takes mode 13h as indices gets a frame flagged changed only
-// where a pixel shows another colour: not for an index swapped for another
-// of the same colour, nor for a colour no pixel shows.
+// A frame is flagged changed only where a pixel shows another colour: not
+// for an index swapped for another of the same colour, nor for a colour no
+// pixel shows. The same for a host that takes mode 13h as indices and for one
+// that reads its pixels, which get the picture as it shows.
 TEST(VgaIndexedFrames, OnlyAVisibleChangeIsAChange) {
-  FrameLog log;
-  log.KeepPixels = false;
-  log.DrawsIndexed = false;
-  Vga vga(&log);
-  Time now = 0;
-  vga.SetMode(Vga::kModeGraphics, now);
-  auto set_colour = [&](uint8_t index, uint8_t level) {
-    vga.Out(Vga::kPortDacWriteIndex, index, now + 1);
-    for (int channel = 0; channel < 3; ++channel) vga.Out(Vga::kPortDacData, level, now + 1);
-  };
-  auto next_changed = [&] {
-    now = vga.NextRetraceStart(now);
-    vga.CatchUp(now);
-    return log.Frames.back().Changed;
-  };
-  set_colour(200, 9);
-  set_colour(201, 9);  // the same colour as 200
-  next_changed();
-  const struct {
-    const char* Step;
-    uint16_t Offset;  // a pixel written, unless past the screen
-    uint8_t Index;
-    int Colour;  // a DAC entry set to a new level, or -1
-    bool Changed;
-  } steps[] = {
-      {"the last pixel", 63999, 200, -1, true},
-      {"the same colour by another index", 63999, 201, -1, false},
-      {"a pixel inside a word", 12345, 201, -1, true},
-      {"the first pixel", 0, 200, -1, true},
-      {"a colour no pixel shows", 65535, 0, 7, false},
-      {"a colour pixels show", 65535, 0, 201, true},
-  };
-  for (const auto& step : steps) {
-    if (step.Offset < 64000) vga.WriteFrameBuffer(step.Offset, step.Index, now + 1);
-    if (step.Colour >= 0) set_colour(static_cast<uint8_t>(step.Colour), 30);
-    EXPECT_EQ(next_changed(), step.Changed) << step.Step;
+  for (const bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "a host that reads the pixels" : "a host that takes indices");
+    FrameLog log;
+    log.KeepPixels = draws;
+    log.DrawsIndexed = draws;
+    Vga vga(&log);
+    Time now = 0;
+    vga.SetMode(Vga::kModeGraphics, now);
+    auto set_colour = [&](uint8_t index, uint8_t level) {
+      vga.Out(Vga::kPortDacWriteIndex, index, now + 1);
+      for (int channel = 0; channel < 3; ++channel) vga.Out(Vga::kPortDacData, level, now + 1);
+    };
+    auto next_changed = [&] {
+      now = vga.NextRetraceStart(now);
+      vga.CatchUp(now);
+      return log.Frames.back().Changed;
+    };
+    set_colour(200, 9);
+    set_colour(201, 9);  // the same colour as 200
+    next_changed();
+    const struct {
+      const char* Step;
+      uint16_t Offset;  // a pixel written, unless past the screen
+      uint8_t Index;
+      int Colour;  // a DAC entry set to a new level, or -1
+      bool Changed;
+    } steps[] = {
+        {"the last pixel", 63999, 200, -1, true},
+        {"the same colour by another index", 63999, 201, -1, false},
+        {"a pixel inside a word", 12345, 201, -1, true},
+        {"the first pixel", 0, 200, -1, true},
+        {"a colour no pixel shows", 65535, 0, 7, false},
+        {"a colour pixels show", 65535, 0, 201, true},
+    };
+    for (const auto& step : steps) {
+      if (step.Offset < 64000) vga.WriteFrameBuffer(step.Offset, step.Index, now + 1);
+      if (step.Colour >= 0) set_colour(static_cast<uint8_t>(step.Colour), 30);
+      EXPECT_EQ(next_changed(), step.Changed) << step.Step;
+      if (!draws) continue;
+      uint8_t rgb[3];
+      for (const int offset : {0, 12345, 63999}) {
+        vga.DacEntry(vga.FrameBufferByte(static_cast<uint16_t>(offset)), rgb);
+        const uint32_t shows = static_cast<uint32_t>(rgb[0] * 255 / 63) << 16 |
+                               static_cast<uint32_t>(rgb[1] * 255 / 63) << 8 |
+                               static_cast<uint32_t>(rgb[2] * 255 / 63);
+        EXPECT_EQ(log.Frames.back().Pixel(offset % 320, offset / 320), shows)
+            << step.Step << ", pixel " << offset;
+      }
+    }
   }
 }
 

@@ -14,27 +14,30 @@ void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t he
   if (hooks_ == nullptr) return;
   const bool indexed = indices != nullptr && colours != nullptr;
   bool changed = false;
-  if (dirty_ && indexed && !draw_indexed_) {
+  if (dirty_ && indexed) {
+    // Compared by the colours its indices stand for, which is what its
+    // pixels would show; drawn only when it changed, for a host that reads
+    // its pixels.
     changed = ChangedIndexed(width, height, indices, colours);
-    if (changed) KeepIndexed(width, height, indices, colours);
+    if (changed && draw_indexed_) {
+      DrawIndexed(width, height, render, indices, colours);
+    } else if (changed) {
+      KeepIndexed(width, height, indices, colours);
+    }
     dirty_ = false;
   } else if (dirty_) {
     if (gave_back_) TakeBuffersBack();
     pixels_.resize(static_cast<size_t>(width) * height);  // the renderer writes every pixel
     render(pixels_.data());
-    changed =
-        !shown_any_ || !pixels_shown_ || width != width_ || height != height_ || !SameAsKept();
+    changed = !shown_any_ || !pixels_shown_ || indexed_ || width != width_ || height != height_ ||
+              !SameAsKept();
     if (changed) {
       KeepPixels();
       width_ = width;
       height_ = height;
       shown_any_ = true;
       pixels_shown_ = true;
-      indexed_ = indexed;
-      if (indexed_) {
-        shown_indices_.assign(indices, indices + pixels_.size());
-        shown_colours_.assign(colours, colours + 256);
-      }
+      indexed_ = false;
     }
     dirty_ = false;
   }
@@ -74,6 +77,25 @@ bool FrameOutput::ChangedIndexed(uint16_t width, uint16_t height, const uint8_t*
     }
   }
   return false;
+}
+
+void FrameOutput::DrawIndexed(uint16_t width, uint16_t height, const Renderer& render,
+                              const uint8_t* indices, const uint32_t* colours) {
+  const size_t count = size_t{width} * height;
+  pixels_.resize(count);  // the renderer writes every pixel
+  render(pixels_.data());
+  width_ = width;
+  height_ = height;
+  shown_any_ = true;
+  pixels_shown_ = true;
+  indexed_ = true;
+  shown_indices_.assign(indices, indices + count);
+  shown_colours_.assign(colours, colours + 256);
+  // The kept picture is a drawn screen's: the next one is compared with it
+  // no more.
+  kept_indices_.clear();
+  kept_colours_.clear();
+  kept_pixels_.clear();
 }
 
 void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const uint8_t* indices,

@@ -32,10 +32,13 @@ class FrameOutput {
                 const uint8_t* indices = nullptr, const uint32_t* colours = nullptr);
 
  private:
-  // An indexed frame for a host that does not draw it: compared by the
-  // colours its indices stand for, and handed over without pixels.
+  // An indexed frame is compared by the colours its indices stand for. A
+  // host that reads its pixels gets them drawn once it changed (DrawIndexed);
+  // one that does not gets it without pixels (KeepIndexed).
   bool ChangedIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
                       const uint32_t* colours) const;
+  void DrawIndexed(uint16_t width, uint16_t height, const Renderer& render, const uint8_t* indices,
+                   const uint32_t* colours);
   void KeepIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
                    const uint32_t* colours);
   // Whether pixels_ shows what kept_ holds, and keeping it there.
@@ -55,7 +58,7 @@ class FrameOutput {
   // as the one before. This and the kept picture below are given back while
   // a host that takes indices without pixels is shown indexed frames.
   std::vector<uint32_t> pixels_;
-  // The picture last handed over as pixels, to compare the next render with:
+  // The drawn screen last handed over, to compare the next render with:
   // as indices into its colours where it has at most 256 (a text screen has
   // 16), a quarter of the memory of a second copy, else whole.
   std::vector<uint8_t> kept_indices_;
