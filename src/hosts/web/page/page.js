@@ -529,8 +529,12 @@ window.quarrytone = {
   status() {
     const now = performance.now();
     const figures = machine ? machine.figures(now) : { report: null };
+    const song = state.song;
     return {
       ...state,
+      // Without the song's map: its thousands of changes, copied out at every
+      // look, cost a watching check more than the page's own work.
+      song: song ? { endMs: song.endMs, ends: song.ends, starts: song.starts } : null,
       text: state.text,
       mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
       picturesDrawn: screen.drawn,
