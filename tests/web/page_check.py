@@ -187,18 +187,37 @@ def page_metrics(b):
     return {m["name"]: m["value"] for m in b.devtools("Performance.getMetrics")["metrics"]}
 
 
+# Counts the timeline's redraws, which begin by clearing: the whole of it
+# (from its left edge), or the order and row alone.
+COUNT_TIMELINE_DRAWS = """
+const clear = CanvasRenderingContext2D.prototype.clearRect;
+window.timelineDraws = {whole: 0, where: 0};
+CanvasRenderingContext2D.prototype.clearRect = function (x, ...rest) {
+  clear.call(this, x, ...rest);
+  if (this.canvas.id === 'seek') window.timelineDraws[x === 0 ? 'whole' : 'where']++;
+};
+"""
+
+
 def check_still_document(b, check):
     """While the show plays the page's document stays as it is: the pictures
-    and the timeline are drawn on canvases, and nothing is laid out again."""
+    and the timeline are drawn on canvases, and nothing is laid out again.
+    The timeline is drawn whole once a second, the order and row, which change
+    with nearly every picture, at most four times a second."""
     b.devtools("Performance.enable")
+    b.run(COUNT_TIMELINE_DRAWS)
     before = page_metrics(b)
     time.sleep(3)
     after = page_metrics(b)
+    draws = b.run("return window.timelineDraws")
     layouts = after["LayoutCount"] - before["LayoutCount"]
     recalcs = after["RecalcStyleCount"] - before["RecalcStyleCount"]
     check.expect(layouts == 0 and recalcs == 0 and status(b)["timeline"]["elapsed"] != "0:00",
                  f"while the show plays: {layouts:.0f} layouts and {recalcs:.0f} style "
                  "recalculations in 3 s")
+    check.expect(1 <= draws["whole"] <= 4 and draws["where"] <= 13,
+                 f"in 3 s the timeline was drawn {draws['whole']} times whole, the order and "
+                 f"row alone {draws['where']} times")
 
 
 # Marks the large changes of luminance between the pictures drawn on the

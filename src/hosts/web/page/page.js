@@ -116,7 +116,7 @@ function frameLoop() {
   const drawn = screen.drawn;
   screen.present(machine.heardMs(performance.now()) + kHalfFrameMs);
   machine.presented();
-  if (screen.drawn !== drawn) showPosition();  // in the same frame as the picture
+  if (screen.drawn !== drawn) showPosition(false, true);  // in the same frame as the picture
   planFrame();
 }
 function planFrame() {
@@ -283,8 +283,9 @@ const positionText = (where) => (where ? `order ${where.order}, row ${where.row}
 
 // The timeline shows the sound being heard; at the timer's `tick`, only
 // where no picture's frame has shown the clock's second yet (the order and
-// row then wait for the next picture or second).
-function showPosition(tick = false) {
+// row then wait for the next picture or second). `picture`: in the frame
+// that shows one, where the order and row may wait a little (timeline.js).
+function showPosition(tick = false, picture = false) {
   if (!machine || !state.started || state.seeking !== null) return;
   const song = state.song;
   let heard = machine.heardMachineMs(performance.now());
@@ -293,7 +294,9 @@ function showPosition(tick = false) {
   heard = Math.max(0, song ? Math.min(heard, song.endMs) : heard);
   state.heardMs = heard;
   state.where = positionAt(heard);
-  if (!tick || !timeline.showsSecondOf(heard)) timeline.show(heard, positionText(state.where));
+  if (!tick || !timeline.showsSecondOf(heard)) {
+    timeline.show(heard, positionText(state.where), picture);
+  }
 }
 
 // While the show plays, a timer looks again shortly after each of the
@@ -526,8 +529,12 @@ window.quarrytone = {
   status() {
     const now = performance.now();
     const figures = machine ? machine.figures(now) : { report: null };
+    const song = state.song;
     return {
       ...state,
+      // Without the song's map: its thousands of changes, copied out at every
+      // look, cost a watching check more than the page's own work.
+      song: song ? { endMs: song.endMs, ends: song.ends, starts: song.starts } : null,
       text: state.text,
       mode: screen.width === 320 ? '13h' : screen.width === 720 ? 'text' : 'none',
       picturesDrawn: screen.drawn,

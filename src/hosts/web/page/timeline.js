@@ -17,6 +17,11 @@ const kThumbRadius = 8;
 const kColours = { text: '#aaa', played: '#3b7ddd', unplayed: '#ddd', mark: '#c90' };
 // Below this width (CSS pixels) the order and row give the track their room.
 const kRoomForWhere = 640;
+// The order and row change with nearly every picture, faster than anyone
+// reads them: in the pictures' frames they are drawn again at most this
+// often (a new second, a seek or a pause draws them at once): each change of
+// the canvas costs the browser a copy of it to the screen besides the drawing.
+const kWhereEveryMs = 250;
 
 // "1:23" for a number of milliseconds.
 function clock(ms) {
@@ -36,6 +41,7 @@ export class Timeline {
     this.total = '…';
     this.dragMs = null;    // the time under the pointer while it drags
     this.drawn = null;     // what the canvas shows: { ms, where }
+    this.whereAt = -Infinity;  // when the order and row were drawn last
     this.places = null;    // where its parts go (layOut)
     this.ariaSecond = -1;
     this.track = { from: 0, to: 0 };
@@ -58,11 +64,12 @@ export class Timeline {
   }
 
   // Shows machine time `ms` and the song's position there ("order 12,
-  // row 3", or ''); draws only where what is shown changes.
-  show(ms, where) {
+  // row 3", or ''); draws only where what is shown changes, in a picture's
+  // frame (`picture`) the order and row alone only every kWhereEveryMs.
+  show(ms, where, picture = false) {
     this.ms = Math.floor(ms / kStepMs) * kStepMs;
     this.where = where;
-    this.draw();
+    this.draw(picture);
   }
 
   dragging() { return this.dragMs !== null; }
@@ -119,10 +126,13 @@ export class Timeline {
     this.places = { width, room, where, total: right };
   }
 
-  draw() {
+  draw(picture = false) {
     const ms = this.shownMs();
     const d = this.drawn;
     if (!this.places || (d && d.ms === ms && d.where === this.where)) return;
+    const now = performance.now();
+    if (d && d.ms === ms && picture && now - this.whereAt < kWhereEveryMs) return;
+    this.whereAt = now;
     const c = this.context2d;
     c.setTransform(this.dpr, 0, 0, this.dpr, 0, 0);
     c.font = kFont;
