@@ -19,11 +19,7 @@ void FrameOutput::HandOver(uint64_t number, Time at, uint16_t width, uint16_t he
     // pixels would show; drawn only when it changed, for a host that reads
     // its pixels.
     changed = ChangedIndexed(width, height, indices, colours);
-    if (changed && draw_indexed_) {
-      DrawIndexed(width, height, render, indices, colours);
-    } else if (changed) {
-      KeepIndexed(width, height, indices, colours);
-    }
+    if (changed) KeepIndexed(width, height, render, indices, colours);
     dirty_ = false;
   } else if (dirty_) {
     if (gave_back_) TakeBuffersBack();
@@ -79,34 +75,26 @@ bool FrameOutput::ChangedIndexed(uint16_t width, uint16_t height, const uint8_t*
   return false;
 }
 
-void FrameOutput::DrawIndexed(uint16_t width, uint16_t height, const Renderer& render,
+void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const Renderer& render,
                               const uint8_t* indices, const uint32_t* colours) {
   const size_t count = size_t{width} * height;
-  pixels_.resize(count);  // the renderer writes every pixel
-  render(pixels_.data());
   width_ = width;
   height_ = height;
   shown_any_ = true;
-  pixels_shown_ = true;
   indexed_ = true;
   shown_indices_.assign(indices, indices + count);
   shown_colours_.assign(colours, colours + 256);
-  // The kept picture is a drawn screen's: the next one is compared with it
-  // no more.
-  kept_indices_.clear();
-  kept_colours_.clear();
-  kept_pixels_.clear();
-}
-
-void FrameOutput::KeepIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
-                              const uint32_t* colours) {
-  width_ = width;
-  height_ = height;
-  shown_any_ = true;
-  pixels_shown_ = false;
-  indexed_ = true;
-  shown_indices_.assign(indices, indices + size_t{width} * height);
-  shown_colours_.assign(colours, colours + 256);
+  pixels_shown_ = draw_indexed_;
+  if (draw_indexed_) {
+    pixels_.resize(count);  // the renderer writes every pixel
+    render(pixels_.data());
+    // The kept picture is a drawn screen's: the next one is compared with it
+    // no more.
+    kept_indices_.clear();
+    kept_colours_.clear();
+    kept_pixels_.clear();
+    return;
+  }
   // What a drawn screen needs is given back while indices are shown: for
   // the text screen, 1.4 MB the frame writer's workers can use.
   gave_back_ = true;

@@ -32,14 +32,12 @@ class FrameOutput {
                 const uint8_t* indices = nullptr, const uint32_t* colours = nullptr);
 
  private:
-  // An indexed frame is compared by the colours its indices stand for. A
-  // host that reads its pixels gets them drawn once it changed (DrawIndexed);
-  // one that does not gets it without pixels (KeepIndexed).
+  // An indexed frame is compared by the colours its indices stand for, and
+  // kept as the one shown once it changed: drawn for a host that reads its
+  // pixels, handed over without them to one that does not.
   bool ChangedIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
                       const uint32_t* colours) const;
-  void DrawIndexed(uint16_t width, uint16_t height, const Renderer& render, const uint8_t* indices,
-                   const uint32_t* colours);
-  void KeepIndexed(uint16_t width, uint16_t height, const uint8_t* indices,
+  void KeepIndexed(uint16_t width, uint16_t height, const Renderer& render, const uint8_t* indices,
                    const uint32_t* colours);
   // Whether pixels_ shows what kept_ holds, and keeping it there.
   bool SameAsKept() const;
